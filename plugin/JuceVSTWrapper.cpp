@@ -483,15 +483,16 @@ void JuceVSTWrapper::callHostIdleNow()
         idleGuard = false;
 }
 
-void JuceVSTWrapper::resizeHostFrame (int width, int height)
+bool JuceVSTWrapper::resizeHostFrame (int width, int height)
 {
     if (editorWindow == nullptr)
-        return;
+        return false;
 
     EditorHostCall call { EditorHostCall::Kind::sizeWindow };
     call.width = width;
     call.height = height;
     sendEditorHostCall (call);
+    return true;
 }
 
 void JuceVSTWrapper::finishHostFrameResize (int width, int height, bool hostResized)
@@ -501,11 +502,15 @@ void JuceVSTWrapper::finishHostFrameResize (int width, int height, bool hostResi
 
     auto* peer = editorWindow->getPeer();
 
+    // The walk measures the borders around the editor's window at its old
+    // size, so the window itself takes the new size only after it.
     if (! hostResized && peer != nullptr)
         HostWindowOps::get().resizeHostFrames (peer->getNativeHandle(), width, height);
 
     if (editorWindow->isOnDesktop() && peer != nullptr)
         peer->handleMovedOrResized();
+
+    editorWindow->setSize (width, height);
 }
 
 //==============================================================================

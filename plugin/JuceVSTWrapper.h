@@ -46,8 +46,10 @@ public:
     void runIdleWork();
     /** Gives the host idle time while a mouse button is held, at most every 20 ms. */
     void callHostIdle();
-    /** Makes the host's frame fit an editor of this size. */
-    void resizeHostFrame (int width, int height);
+    /** Makes the host's frame, and then the editor's window, fit an editor of
+        this size: at once, or once the host has answered on its own thread.
+        False when there is no editor window to resize. */
+    bool resizeHostFrame (int width, int height);
     /** How long after effEditOpen a host that has sent no effEditIdle yet is
         still expected to lend a thread; after that the editor's host calls
         are made from the message thread. */
