@@ -114,8 +114,10 @@ namespace
         if (signal == nullptr || sem_init (signal, 0, 0) != 0)
             return;
 
+        // Tied to a handle no library has (the semaphore's own address): every
+        // handler runs at exit, but an unload runs only its own library's.
         using ExitHandler = void (*) (void*);
-        if (__cxa_atexit (reinterpret_cast<ExitHandler> (&sem_post), signal, nullptr) == 0)
+        if (__cxa_atexit (reinterpret_cast<ExitHandler> (&sem_post), signal, signal) == 0)
             processExitSignal = signal;
     }
 
