@@ -40,7 +40,7 @@ qv_apt_lock_holders() {
 
 # Returns once no package lock is held; 1 when the time is up.
 qv_apt_wait_for_locks() {
-  local who=$1 holders start now next_note
+  local who=$1 holders start now next_note waited=0
   start=$(date +%s)
   [ -n "$qv_apt_deadline" ] || qv_apt_deadline=$((start + ${QV_APT_LOCK_WAIT:-600}))
   next_note=$start
@@ -51,17 +51,17 @@ qv_apt_wait_for_locks() {
       return 1
     fi
     if [ "$now" -ge "$next_note" ]; then
-      if [ "$now" -eq "$start" ]; then
+      if [ "$waited" -eq 0 ]; then
         echo "$who: waiting for another package manager to finish ($holders), up to $((qv_apt_deadline - now)) s" >&2
       else
         echo "$who: still waiting after $((now - start)) s ($holders)" >&2
       fi
       next_note=$((now + 30))
     fi
+    waited=1
     sleep 2
   done
-  now=$(date +%s)
-  [ "$now" -eq "$start" ] || echo "$who: the package manager is free after $((now - start)) s" >&2
+  [ "$waited" -eq 0 ] || echo "$who: the package manager is free after $(($(date +%s) - start)) s" >&2
   return 0
 }
 
