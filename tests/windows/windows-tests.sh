@@ -97,6 +97,23 @@ start_wineserver() {   # start_wineserver <prefix>
 }
 trap '[ -z "$server_prefix" ] || { WINEPREFIX="$server_prefix" "$wineserver" -k 2>/dev/null || true; }' EXIT
 
+# Wine processes of the prefix whose wineserver died under them: no new
+# server knows them, so they would stay, and keep this step's output open.
+end_orphans() {   # end_orphans <prefix>
+  local p exe pids=()
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    case "${exe##*/}" in
+      wine64-preloader|wine-preloader|wine64|wine|qemu-i386|wineserver64|wineserver) ;;
+      *) continue ;;
+    esac
+    tr '\0' '\n' < "$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1" && pids+=("${p#/proc/}")
+  done
+  [ ${#pids[@]} -gt 0 ] || return 0
+  echo "windows-tests $step: ending ${#pids[@]} Wine processes of $1 that the dead wineserver left" >&2
+  kill -KILL "${pids[@]}" 2>/dev/null || true
+}
+
 # Whether a process runs (a child that ended may linger as a zombie until waited for).
 running() {
   local state
@@ -139,6 +156,7 @@ wine_run() {
       died="its wineserver ended during the run (exit status $status)"
     fi
     end_wineserver "$prefix" "after $what"
+    [ -z "$died" ] || end_orphans "$prefix"
     if [ -z "$died" ] && { [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; }; then
       fail "$what did not finish within $wine_run_timeout s (its wineserver was still running)"
     fi
