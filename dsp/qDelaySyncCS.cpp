@@ -36,6 +36,14 @@ void qDelaySyncCS::setSampleRate (float newRate)
     highPassRight.setSampleRate (newRate);
     bandPassLeft.setSampleRate (newRate);
     bandPassRight.setSampleRate (newRate);
+
+    // Every coefficient depends on the rate: the next frequency or resonance
+    // call forms them again even when its control value is the one it had.
+    for (int line = 0; line < 2; ++line)
+    {
+        frequencyControl[line].known = false;
+        resonanceControl[line].known = false;
+    }
     settingsDirty = true;
 }
 
@@ -56,20 +64,59 @@ float qDelaySyncCS::delayTimeFor (float v) const
     return (4.0f / beatsPerSecond) * x;
 }
 
+namespace
+{
+    bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // Stores the time; the run settings only hold the distance it gives.
+    bool setTimeOf (qDelay& line, float seconds) noexcept
+    {
+        const int before = line.getDistance();
+        line.setDelayTime (seconds);
+        return line.getDistance() != before;
+    }
+}
+
+bool qDelaySyncCS::ControlCache::holds (float v) const noexcept
+{
+    return known && sameBits (v, value);
+}
+
+void qDelaySyncCS::ControlCache::remember (float v) noexcept
+{
+    value = v;
+    known = true;
+}
+
 void qDelaySyncCS::setPreDelayLeft (float v)
 {
-    preDelayLeft.setDelayTime (pingPong ? 0.5f * combLeft.getDelayTime() : v);
-    settingsDirty = true;
+    if (setTimeOf (preDelayLeft, pingPong ? 0.5f * combLeft.getDelayTime() : v))
+        settingsDirty = true;
 }
 
 void qDelaySyncCS::setPreDelayRight (float v)
 {
-    preDelayRight.setDelayTime (pingPong ? 0.0f : v);
-    settingsDirty = true;
+    if (setTimeOf (preDelayRight, pingPong ? 0.0f : v))
+        settingsDirty = true;
 }
 
-void qDelaySyncCS::setDelayLeft (float v)   { combLeft.setDelayTime (delayTimeFor (v));  settingsDirty = true; }
-void qDelaySyncCS::setDelayRight (float v)  { combRight.setDelayTime (delayTimeFor (v)); settingsDirty = true; }
+void qDelaySyncCS::setDelayLeft (float v)
+{
+    if (setTimeOf (combLeft.delayLine, delayTimeFor (v)))
+        settingsDirty = true;
+}
+
+void qDelaySyncCS::setDelayRight (float v)
+{
+    if (setTimeOf (combRight.delayLine, delayTimeFor (v)))
+        settingsDirty = true;
+}
 
 namespace
 {
@@ -96,8 +143,26 @@ namespace
     }
 }
 
-void qDelaySyncCS::setFeedbackLeft (float g)   { combLeft.setFeedback (limitFeedback (g));  settingsDirty = true; }
-void qDelaySyncCS::setFeedbackRight (float g)  { combRight.setFeedback (limitFeedback (g)); settingsDirty = true; }
+void qDelaySyncCS::setFeedbackLeft (float g)   { setFeedbackOf (combLeft, limitFeedback (g)); }
+void qDelaySyncCS::setFeedbackRight (float g)  { setFeedbackOf (combRight, limitFeedback (g)); }
+
+void qDelaySyncCS::setFeedbackOf (qComb& comb, float g) noexcept
+{
+    if (! sameBits (g, comb.getFeedback()))
+    {
+        comb.setFeedback (g);
+        settingsDirty = true;
+    }
+}
+
+void qDelaySyncCS::setSwitch (bool& field, float v) noexcept
+{
+    if (field != isOn (v))
+    {
+        field = isOn (v);
+        settingsDirty = true;
+    }
+}
 
 void qDelaySyncCS::setSyncAndTempo (float v, float bpm)
 {
@@ -109,21 +174,21 @@ void qDelaySyncCS::setDotted (float v)     { delayDotted = isOn (v); }
 void qDelaySyncCS::setTriplet (float v)    { delayTriplet = isOn (v); }
 void qDelaySyncCS::setPingPong (float v)   { pingPong = isOn (v); }
 
-void qDelaySyncCS::setFilterOnLeft (float v)   { filterOnLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterOnRight (float v)  { filterOnRight = isOn (v); settingsDirty = true; }
-void qDelaySyncCS::setFilterLPLeft (float v)   { filterLPLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterLPRight (float v)  { filterLPRight = isOn (v); settingsDirty = true; }
-void qDelaySyncCS::setFilterHPLeft (float v)   { filterHPLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterHPRight (float v)  { filterHPRight = isOn (v); settingsDirty = true; }
-void qDelaySyncCS::setFilterBPLeft (float v)   { filterBPLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterBPRight (float v)  { filterBPRight = isOn (v); settingsDirty = true; }
+void qDelaySyncCS::setFilterOnLeft (float v)   { setSwitch (filterOnLeft, v); }
+void qDelaySyncCS::setFilterOnRight (float v)  { setSwitch (filterOnRight, v); }
+void qDelaySyncCS::setFilterLPLeft (float v)   { setSwitch (filterLPLeft, v); }
+void qDelaySyncCS::setFilterLPRight (float v)  { setSwitch (filterLPRight, v); }
+void qDelaySyncCS::setFilterHPLeft (float v)   { setSwitch (filterHPLeft, v); }
+void qDelaySyncCS::setFilterHPRight (float v)  { setSwitch (filterHPRight, v); }
+void qDelaySyncCS::setFilterBPLeft (float v)   { setSwitch (filterBPLeft, v); }
+void qDelaySyncCS::setFilterBPRight (float v)  { setSwitch (filterBPRight, v); }
 
 namespace
 {
+    // v as finiteOrZero has made it.
     template <typename LP, typename HP, typename BP>
     void setLineFrequency (float v, LP& lowPass, HP& highPass, BP& bandPass)
     {
-        v = finiteOrZero (v);
         // The low-pass runs the other way: it closes as the control rises.
         lowPass.setFrequency (noteToFrequency (static_cast<float> (static_cast<double> (1.0f - v) * 127.0)));
         const float upward = noteToFrequency (static_cast<float> (static_cast<double> (v) * 127.0));
@@ -131,42 +196,72 @@ namespace
         bandPass.setFrequency (upward);
     }
 
+    // v as limitResonanceControl has made it.
     template <typename LP, typename HP, typename BP>
     void setLineResonance (float v, LP& lowPass, HP& highPass, BP& bandPass)
     {
-        const float r = static_cast<float> (static_cast<double> (limitResonanceControl (v)) * 0.95);
+        const float r = static_cast<float> (static_cast<double> (v) * 0.95);
         lowPass.setResonance (r);
         highPass.setResonance (r);
         bandPass.setResonance (r);
     }
 }
 
+// The coefficients are a function of the frequency and resonance controls
+// and the sample rate alone, so a call that repeats the control value the
+// coefficients were last formed from (at the rate in use) would form the
+// same bits again, and is skipped.
 void qDelaySyncCS::setFilterFreqLeft (float v)
 {
+    v = finiteOrZero (v);
+    if (frequencyControl[0].holds (v))
+        return;
     setLineFrequency (v, lowPassLeft, highPassLeft, bandPassLeft);
+    frequencyControl[0].remember (v);
     settingsDirty = true;
 }
 
 void qDelaySyncCS::setFilterFreqRight (float v)
 {
+    v = finiteOrZero (v);
+    if (frequencyControl[1].holds (v))
+        return;
     setLineFrequency (v, lowPassRight, highPassRight, bandPassRight);
+    frequencyControl[1].remember (v);
     settingsDirty = true;
 }
 
 void qDelaySyncCS::setFilterResLeft (float v)
 {
+    v = limitResonanceControl (v);
+    if (resonanceControl[0].holds (v))
+        return;
     setLineResonance (v, lowPassLeft, highPassLeft, bandPassLeft);
+    resonanceControl[0].remember (v);
     settingsDirty = true;
 }
 
 void qDelaySyncCS::setFilterResRight (float v)
 {
+    v = limitResonanceControl (v);
+    if (resonanceControl[1].holds (v))
+        return;
     setLineResonance (v, lowPassRight, highPassRight, bandPassRight);
+    resonanceControl[1].remember (v);
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setPanLeft (float p)   { panLeft = finiteOrZero (p);  settingsDirty = true; }
-void qDelaySyncCS::setPanRight (float p)  { panRight = finiteOrZero (p); settingsDirty = true; }
+void qDelaySyncCS::setPanLeft (float p)   { setPanOf (panLeft, finiteOrZero (p)); }
+void qDelaySyncCS::setPanRight (float p)  { setPanOf (panRight, finiteOrZero (p)); }
+
+void qDelaySyncCS::setPanOf (float& field, float p) noexcept
+{
+    if (! sameBits (p, field))
+    {
+        field = p;
+        settingsDirty = true;
+    }
+}
 
 void qDelaySyncCS::prepare() noexcept
 {

@@ -106,6 +106,26 @@ private:
     static bool isOn (float v) noexcept          { return v == 1.0f; }
     void prepare() noexcept;
 
+    // Each setter marks the run settings for preparing again only when what
+    // they are made from has changed.
+    void setSwitch (bool& field, float v) noexcept;
+    void setFeedbackOf (qComb& comb, float g) noexcept;
+    void setPanOf (float& field, float p) noexcept;
+
+    // The frequency or resonance control value (as limited) the filters of
+    // a line last formed their coefficients from at the current sample rate.
+    struct ControlCache
+    {
+        float value = 0.0f;
+        bool known = false;
+
+        bool holds (float v) const noexcept;   // same bits, and known
+        void remember (float v) noexcept;
+    };
+
+    ControlCache frequencyControl[2];   // left, right
+    ControlCache resonanceControl[2];
+
     bool pingPong = false;
     bool delaySync = false;
     bool delayDotted = false;
