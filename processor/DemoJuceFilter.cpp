@@ -108,6 +108,34 @@ void DemoJuceFilter::releaseProcessing()
 void DemoJuceFilter::updateEngine()
 {
     auto& e = *engine;
+
+    // One pass over the inputs that notes any change and keeps them.
+    juce::uint64 changed = 0;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const float v = value (i);
+        juce::uint32 bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        changed |= bits ^ lastValueBits[(size_t) i];
+        lastValueBits[(size_t) i] = bits;
+    }
+    juce::uint64 tempoBits;
+    std::memcpy (&tempoBits, &lastHostPosition.tempoBpm, sizeof tempoBits);
+    changed |= tempoBits ^ lastTempoBits;
+    lastTempoBits = tempoBits;
+    const float rate = e.getSampleRate();
+    juce::uint32 rateBits;
+    std::memcpy (&rateBits, &rate, sizeof rateBits);
+    changed |= rateBits ^ lastSampleRateBits;
+    lastSampleRateBits = rateBits;
+
+    if (changed != 0)
+        updatesWithTheseInputs = 1;
+    else if (updatesWithTheseInputs < updatesToSettle)
+        ++updatesWithTheseInputs;
+    else
+        return;
+
     e.setPreDelayLeft (value (fPreDelayLeft));
     e.setPreDelayRight (value (fPreDelayRight));
     e.setDelayLeft (value (fDelayLeft));

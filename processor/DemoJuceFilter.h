@@ -127,13 +127,25 @@ private:
     float outputGainRight = 1.0f;
     GainCache gainCacheLeft, gainCacheRight;
 
+    /** What an update pushes into the engine: every value (as bits), the
+        host's tempo and the engine's sample rate, as the last update found
+        them. Some setters read what later ones store, so the same inputs need
+        three updates in a row to bring the engine to where a further update
+        changes nothing; from then on, while the inputs stay the same, the
+        update is left out. */
+    static constexpr int updatesToSettle = 3;
+    std::array<juce::uint32, ParameterTable::numParameters> lastValueBits {};
+    juce::uint64 lastTempoBits = 0;
+    juce::uint32 lastSampleRateBits = 0;
+    int updatesWithTheseInputs = 0;
+
     std::atomic<bool> changePending { false };
 
     // The engine runs a stretch of frames at a time (same samples as frame by
     // frame, at a fraction of the cost); this holds one stretch, interleaved,
     // as the lines are fed and then as the engine gives it back. The dry part
     // is read from the host's input again when the stretch is mixed.
-    static constexpr int framesPerStretch = 256;
+    static constexpr int framesPerStretch = 1024;
     alignas (16) float wetFrames[framesPerStretch * 2] = {};
 
     JUCE_DECLARE_NON_COPYABLE (DemoJuceFilter)
