@@ -41,28 +41,28 @@ namespace
         return x - x == 0.0f ? x : 0.0f;
     }
 
-   #if QV_AUDIO_PATH_SSE2
-    /** lineInput on four samples: x - x is +0 exactly for finite x, NaN
-        otherwise; the comparison's mask keeps x's bits or gives +0. */
-    inline __m128 lineInput (__m128 x) noexcept
-    {
-        return _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (x, x), _mm_setzero_ps()), x);
-    }
-   #endif
-
     /** The selected input of n frames, interleaved (L0 R0 L1 R1 ...), as the
         delay lines take it. */
     void feedLines (const float* left, const float* right, float* frames, int n) noexcept
     {
         int i = 0;
        #if QV_AUDIO_PATH_SSE2
+        // Interleaved as they are, while x - x (+0, all bits clear, for every
+        // finite x; NaN otherwise) is gathered: only a stretch that holds a
+        // sample that is not finite needs the line-input rule applied.
+        __m128 notFinite = _mm_setzero_ps();
         for (; i + 4 <= n; i += 4)
         {
             const __m128 l = _mm_loadu_ps (left + i);
             const __m128 r = _mm_loadu_ps (right + i);
-            _mm_store_ps (frames + 2 * i, lineInput (_mm_unpacklo_ps (l, r)));
-            _mm_store_ps (frames + 2 * i + 4, lineInput (_mm_unpackhi_ps (l, r)));
+            notFinite = _mm_or_ps (notFinite, _mm_or_ps (_mm_sub_ps (l, l), _mm_sub_ps (r, r)));
+            _mm_store_ps (frames + 2 * i, _mm_unpacklo_ps (l, r));
+            _mm_store_ps (frames + 2 * i + 4, _mm_unpackhi_ps (l, r));
         }
+
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (notFinite), _mm_setzero_si128())) != 0xffff)
+            for (int j = 0; j < 2 * i; ++j)
+                frames[j] = lineInput (frames[j]);
        #endif
         for (; i < n; ++i)
         {
