@@ -236,13 +236,14 @@ struct Stage
 
 // The pre-delays and the combs of both lines for `count` frames starting at
 // `frames` (interleaved, read only here), handing each comb output pair to
-// body (frameIndex, x). All four rings advance together; the frames are cut
-// into runs in which no write or read position wraps, so the inner loop
-// only steps one index.
-template <int Length, typename Body>
+// body (frameIndex, x), except that of the first frame, which goes to
+// first (x). All four rings advance together; the frames are cut into runs in
+// which no write or read position wraps, so the inner loop only steps one
+// index.
+template <int Length, typename Body, typename First>
 inline void runLines (float* const buffers[4], const int distances[4], int& writeIndex,
                       V feedback, V& feedbackSample, V bias,
-                      const float* frames, int count, Body&& body) noexcept
+                      const float* frames, int count, Body&& body, First&& first) noexcept
 {
     int done = 0;
     while (done < count)
@@ -274,7 +275,7 @@ inline void runLines (float* const buffers[4], const int distances[4], int& writ
         const float* const readCombR = read[3];
         const float* in = frames + 2 * done;
 
-        for (int k = 0; k < run; ++k)
+        const auto step = [&] (int k) noexcept
         {
             // Write before read: a distance of 0 hands back this very input.
             storePair (preL + k, preR + k, loadPair (in + 2 * k));
@@ -284,9 +285,17 @@ inline void runLines (float* const buffers[4], const int distances[4], int& writ
             storePair (combL + k, combR + k, add (x, feedbackSample));
             const V y = gatherPair (readCombL + k, readCombR + k);
             feedbackSample = add (mul (feedback, y), bias);
+            return y;
+        };
 
-            body (done + k, y);
+        int k = 0;
+        if (done == 0)
+        {
+            first (step (0));
+            k = 1;
         }
+        for (; k < run; ++k)
+            body (done + k, step (k));
 
         writeIndex = w + run - 1;
         done += run;

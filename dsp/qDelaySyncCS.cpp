@@ -423,16 +423,17 @@ void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
     float* const buffers[4] = { preDelayLeft.buffer.get(), preDelayRight.buffer.get(),
                                 combLeft.delayLine.buffer.get(), combRight.delayLine.buffer.get() };
 
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
-                               frames, numFrames,
-                               [&] (int n, V x)
-                               {
-                                   for (int k = 0; k < Stages; ++k)
-                                       x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
+    const auto body = [&] (int n, V x)
+    {
+        for (int k = 0; k < Stages; ++k)
+            x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
 
-                                   // [(1-panL)*L, q*R] + [(1-q)*R, panL*L]
-                                   storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
-                               });
+        // [(1-panL)*L, q*R] + [(1-q)*R, panL*L]
+        storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
+    };
+
+    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
+                               frames, numFrames, body, [&] (V x) { body (0, x); });
 
     store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
@@ -498,19 +499,17 @@ void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
     const V feedback = load (settings.feedback);
     V pairOut {};
 
-    // Fill: frame 0 through the first type only.
+    // Fill: frame 0 goes through the first type only; from then on each
+    // step finishes the frame before.
     runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
-                               frames, 1,
-                               [&] (int, V x) { pairOut = pair.step (x, bias, bitAnd (pairActive, lowLanes)); });
-
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
-                               frames + 2, numFrames - 1,
+                               frames, numFrames,
                                [&] (int n, V x)
                                {
                                    pairOut = Masked ? pair.step (joinLow (x, pairOut), bias, pairActive)
                                                     : pair.step (joinLow (x, pairOut), bias);
-                                   finish (n, pairOut);    // frame n - 1, counted from `frames`
-                               });
+                                   finish (n - 1, pairOut);
+                               },
+                               [&] (V x) { pairOut = pair.step (x, bias, bitAnd (pairActive, lowLanes)); });
 
     // Drain: the last frame through the second (and third) type.
     pairOut = pair.step (joinLow (pairOut, pairOut), bias, bitAnd (pairActive, highLanes));
