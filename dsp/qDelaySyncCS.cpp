@@ -534,6 +534,10 @@ float* qDelaySyncCS::processFrames (float* frames, int numFrames)
     if (bypassed || numFrames <= 0)
         return frames;
 
+    // A single frame costs less without the set-up of a run.
+    if (numFrames == 1)
+        return qDelaySyncCS::processFrame (frames, 2);
+
     if (settingsDirty)
         prepare();
 
