@@ -400,8 +400,8 @@ float* qDelaySyncCS::processFrame (float* frame, int)
 
 // Every filter type in use runs in lanes 0 and 1 (left and right line), one
 // type after the other. Used for short runs and for a single type in use.
-template <int Stages, bool Masked>
-void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
+template <int Stages, bool Masked, typename Input>
+void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFrames) noexcept
 {
     using namespace stereolanes;
 
@@ -433,7 +433,7 @@ void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
     };
 
     runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
-                               frames, numFrames, body, [&] (V x) { body (0, x); });
+                               input, numFrames, body, [&] (V x) { body (0, x); });
 
     store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
@@ -453,8 +453,8 @@ void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
 // Both lines and two filter types then cost one set of vector operations,
 // and the recursions of all three types overlap. Every lane still performs
 // exactly the operations of its filter, so the samples are unchanged.
-template <int Stages, bool Masked>
-void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
+template <int Stages, bool Masked, typename Input>
+void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrames) noexcept
 {
     using namespace stereolanes;
     static_assert (Stages == 2 || Stages == 3, "pairs only");
@@ -502,7 +502,7 @@ void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
     // Fill: frame 0 goes through the first type only; from then on each
     // step finishes the frame before.
     runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
-                               frames, numFrames,
+                               input, numFrames,
                                [&] (int n, V x)
                                {
                                    pairOut = Masked ? pair.step (joinLow (x, pairOut), bias, pairActive)
@@ -529,15 +529,9 @@ void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
     }
 }
 
-float* qDelaySyncCS::processFrames (float* frames, int numFrames)
+template <typename Input>
+void qDelaySyncCS::run (const Input& input, float* frames, int numFrames) noexcept
 {
-    if (bypassed || numFrames <= 0)
-        return frames;
-
-    // A single frame costs less without the set-up of a run.
-    if (numFrames == 1)
-        return qDelaySyncCS::processFrame (frames, 2);
-
     if (settingsDirty)
         prepare();
 
@@ -548,18 +542,49 @@ float* qDelaySyncCS::processFrames (float* frames, int numFrames)
 
     switch (variant)
     {
-        case 0:      runSideBySide<0, false> (frames, numFrames); break;
-        case 1:      runSideBySide<1, false> (frames, numFrames); break;
-        case 2:      runSideBySide<2, false> (frames, numFrames); break;
-        case 3:      runSideBySide<3, false> (frames, numFrames); break;
-        case 4 + 1:  runSideBySide<1, true> (frames, numFrames); break;
-        case 4 + 2:  runSideBySide<2, true> (frames, numFrames); break;
-        case 4 + 3:  runSideBySide<3, true> (frames, numFrames); break;
-        case 8 + 2:  runPipelined<2, false> (frames, numFrames); break;
-        case 8 + 3:  runPipelined<3, false> (frames, numFrames); break;
-        case 12 + 2: runPipelined<2, true> (frames, numFrames); break;
-        case 12 + 3: runPipelined<3, true> (frames, numFrames); break;
+        case 0:      runSideBySide<0, false> (input, frames, numFrames); break;
+        case 1:      runSideBySide<1, false> (input, frames, numFrames); break;
+        case 2:      runSideBySide<2, false> (input, frames, numFrames); break;
+        case 3:      runSideBySide<3, false> (input, frames, numFrames); break;
+        case 4 + 1:  runSideBySide<1, true> (input, frames, numFrames); break;
+        case 4 + 2:  runSideBySide<2, true> (input, frames, numFrames); break;
+        case 4 + 3:  runSideBySide<3, true> (input, frames, numFrames); break;
+        case 8 + 2:  runPipelined<2, false> (input, frames, numFrames); break;
+        case 8 + 3:  runPipelined<3, false> (input, frames, numFrames); break;
+        case 12 + 2: runPipelined<2, true> (input, frames, numFrames); break;
+        case 12 + 3: runPipelined<3, true> (input, frames, numFrames); break;
         default:     break;
     }
+}
+
+float* qDelaySyncCS::processFrames (float* frames, int numFrames)
+{
+    if (bypassed || numFrames <= 0)
+        return frames;
+
+    // A single frame costs less without the set-up of a run.
+    if (numFrames == 1)
+        return qDelaySyncCS::processFrame (frames, 2);
+
+    run (stereolanes::InterleavedInput { frames }, frames, numFrames);
+    return frames;
+}
+
+float* qDelaySyncCS::processFrames (const float* left, const float* right, float* frames, int numFrames)
+{
+    if (numFrames <= 0)
+        return frames;
+
+    if (bypassed || numFrames == 1)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = right[i];
+        }
+        return processFrames (frames, numFrames);
+    }
+
+    run (stereolanes::SeparateInput { left, right }, frames, numFrames);
     return frames;
 }

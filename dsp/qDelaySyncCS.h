@@ -37,6 +37,11 @@ public:
     // half the cost per frame (the running state stays in registers).
     float* processFrames (float* frames, int numFrames);
 
+    // The same, with the input taken from one array per side (they may be
+    // the same array) and the output written interleaved to `frames`, which
+    // must not overlap the input. Bypassed: the input, interleaved.
+    float* processFrames (const float* left, const float* right, float* frames, int numFrames);
+
     // Stores the rate and hands it to all ten parts. Unusable rates are
     // ignored (see qEffect::setSampleRate).
     void setSampleRate (float newRate) override;
@@ -184,11 +189,16 @@ private:
     template <int Stages, bool Masked>
     void runOneFrame (float* frame) noexcept;
 
-    template <int Stages, bool Masked>
-    void runSideBySide (float* frames, int numFrames) noexcept;
+    // The runs read their input through `input` (see StereoLanes.h) and
+    // write the output frames interleaved to `frames`.
+    template <typename Input>
+    void run (const Input& input, float* frames, int numFrames) noexcept;
 
-    template <int Stages, bool Masked>
-    void runPipelined (float* frames, int numFrames) noexcept;
+    template <int Stages, bool Masked, typename Input>
+    void runSideBySide (const Input& input, float* frames, int numFrames) noexcept;
+
+    template <int Stages, bool Masked, typename Input>
+    void runPipelined (const Input& input, float* frames, int numFrames) noexcept;
 
 private:
     Settings settings {};

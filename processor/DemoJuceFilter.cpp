@@ -41,30 +41,35 @@ namespace
         return x - x == 0.0f ? x : 0.0f;
     }
 
-    /** The selected input of n frames, interleaved (L0 R0 L1 R1 ...), as the
-        delay lines take it. */
-    void feedLines (const float* left, const float* right, float* frames, int n) noexcept
+    /** Whether every sample of both sides is finite, so the delay lines can
+        take them as they are. x - x is +0 (all bits clear) for finite x and
+        NaN otherwise; a false alarm would only cost the slower way. */
+    bool allFinite (const float* left, const float* right, int n) noexcept
     {
         int i = 0;
        #if QV_AUDIO_PATH_SSE2
-        // Interleaved as they are, while x - x (+0, all bits clear, for every
-        // finite x; NaN otherwise) is gathered: only a stretch that holds a
-        // sample that is not finite needs the line-input rule applied.
         __m128 notFinite = _mm_setzero_ps();
         for (; i + 4 <= n; i += 4)
         {
             const __m128 l = _mm_loadu_ps (left + i);
             const __m128 r = _mm_loadu_ps (right + i);
             notFinite = _mm_or_ps (notFinite, _mm_or_ps (_mm_sub_ps (l, l), _mm_sub_ps (r, r)));
-            _mm_store_ps (frames + 2 * i, _mm_unpacklo_ps (l, r));
-            _mm_store_ps (frames + 2 * i + 4, _mm_unpackhi_ps (l, r));
         }
 
         if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (notFinite), _mm_setzero_si128())) != 0xffff)
-            for (int j = 0; j < 2 * i; ++j)
-                frames[j] = lineInput (frames[j]);
+            return false;
        #endif
         for (; i < n; ++i)
+            if (! (left[i] - left[i] == 0.0f && right[i] - right[i] == 0.0f))
+                return false;
+        return true;
+    }
+
+    /** The selected input of n frames with the line-input rule applied,
+        interleaved (L0 R0 L1 R1 ...), as the delay lines take it. */
+    void feedLines (const float* left, const float* right, float* frames, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
         {
             frames[2 * i] = lineInput (left[i]);
             frames[2 * i + 1] = lineInput (right[i]);
@@ -278,8 +283,17 @@ void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::
         {
             const int n = juce::jmin (framesPerStretch, numSamples - start);
 
-            feedLines (dryL + start, dryR + start, wetFrames, n);
-            engine->processFrames (wetFrames, n);
+            // The lines read the host's input directly unless it holds a
+            // sample that is not finite (the line-input rule then applies).
+            if (allFinite (dryL + start, dryR + start, n))
+            {
+                engine->processFrames (dryL + start, dryR + start, wetFrames, n);
+            }
+            else
+            {
+                feedLines (dryL + start, dryR + start, wetFrames, n);
+                engine->processFrames (wetFrames, n);
+            }
 
             if (accumulate)
                 mixStretch<true> (dryL + start, dryR + start, wetFrames, shares, outL + start, outR + start, n);

@@ -143,8 +143,9 @@ private:
 
     // The engine runs a stretch of frames at a time (same samples as frame by
     // frame, at a fraction of the cost); this holds one stretch, interleaved,
-    // as the lines are fed and then as the engine gives it back. The dry part
-    // is read from the host's input again when the stretch is mixed.
+    // as the engine gives it back (and, when the input holds a sample that is
+    // not finite, as the lines are fed before that). The dry part is read
+    // from the host's input again when the stretch is mixed.
     static constexpr int framesPerStretch = 1024;
     alignas (16) float wetFrames[framesPerStretch * 2] = {};
 

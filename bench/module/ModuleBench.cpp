@@ -253,13 +253,17 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
+        // Each repetition, or (when only aggregates are reported) the median.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-            {
-                const auto counter = run.counters.find ("per_frame");
-                if (counter != run.counters.end())
-                    perFrame[run.run_name.function_name].push_back (counter->second.value);
-            }
+        {
+            const auto counter = run.counters.find ("per_frame");
+            if (run.error_occurred || counter == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                perFrame[run.run_name.function_name].push_back (counter->second.value);
+            else if (run.aggregate_name == "median")
+                reportedMedian[run.run_name.function_name] = counter->second.value;
+        }
     }
 
     void Finalize() override
@@ -310,7 +314,10 @@ private:
     {
         const auto found = perFrame.find (name);
         if (found == perFrame.end() || found->second.empty())
-            return 0.0;
+        {
+            const auto reported = reportedMedian.find (name);
+            return reported != reportedMedian.end() ? reported->second : 0.0;
+        }
         std::vector<double> v = found->second;
         std::sort (v.begin(), v.end());
         const size_t n = v.size();
@@ -318,6 +325,7 @@ private:
     }
 
     std::map<std::string, std::vector<double>> perFrame;
+    std::map<std::string, double> reportedMedian;
 };
 }
 

@@ -195,12 +195,27 @@ namespace
             for (int i = 0; i < frames; ++i)
                 reference.processFrame (expected.data() + 2 * i, 2);
 
-            // Both entry points of the engine: frame by frame and in blocks.
+            // Every entry point of the engine: frame by frame, in blocks in
+            // place, and in blocks from one array per side.
             if (r.chance (0.3))
+            {
                 for (int i = 0; i < frames; ++i)
                     ASSERT_EQ (engine.processFrame (block.data() + 2 * i, 2), block.data() + 2 * i);
-            else
+            }
+            else if (r.chance (0.5))
+            {
                 ASSERT_EQ (engine.processFrames (block.data(), frames), block.data());
+            }
+            else
+            {
+                std::vector<float> left (static_cast<size_t> (frames)), right (left.size());
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = block[2 * i];
+                    right[i] = block[2 * i + 1];
+                }
+                ASSERT_EQ (engine.processFrames (left.data(), right.data(), block.data(), frames), block.data());
+            }
 
             for (size_t i = 0; i < block.size(); ++i)
                 ASSERT_EQ (bitsOf (block[i]), bitsOf (expected[i]))
