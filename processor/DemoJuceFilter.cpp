@@ -114,32 +114,46 @@ void DemoJuceFilter::updateEngine()
 {
     auto& e = *engine;
 
-    // One pass over the inputs that notes any change and keeps them.
-    juce::uint64 changed = 0;
-    for (int i = 0; i < numParameters; ++i)
+    // Any change since the last update? Compared four values at a time; the
+    // values are kept only when something changed (a value that moves
+    // between the two passes is taken in its newer state, and the next
+    // update sees the difference to what the setters read).
+    const auto bitsOf = [this] (int index) noexcept
     {
-        const float v = value (i);
+        const float v = value (index);
         juce::uint32 bits;
         std::memcpy (&bits, &v, sizeof bits);
-        changed |= bits ^ lastValueBits[(size_t) i];
-        lastValueBits[(size_t) i] = bits;
-    }
+        return bits;
+    };
+
+    static_assert (numParameters % 4 == 0, "four at a time");
+    juce::uint32 changed = 0;
+    for (int i = 0; i < numParameters; i += 4)
+        changed |= (bitsOf (i) ^ lastValueBits[(size_t) i]) | (bitsOf (i + 1) ^ lastValueBits[(size_t) i + 1])
+                 | (bitsOf (i + 2) ^ lastValueBits[(size_t) i + 2]) | (bitsOf (i + 3) ^ lastValueBits[(size_t) i + 3]);
+
     juce::uint64 tempoBits;
     std::memcpy (&tempoBits, &lastHostPosition.tempoBpm, sizeof tempoBits);
-    changed |= tempoBits ^ lastTempoBits;
-    lastTempoBits = tempoBits;
     const float rate = e.getSampleRate();
     juce::uint32 rateBits;
     std::memcpy (&rateBits, &rate, sizeof rateBits);
-    changed |= rateBits ^ lastSampleRateBits;
-    lastSampleRateBits = rateBits;
 
-    if (changed != 0)
+    if (changed != 0 || tempoBits != lastTempoBits || rateBits != lastSampleRateBits)
+    {
+        for (int i = 0; i < numParameters; ++i)
+            lastValueBits[(size_t) i] = bitsOf (i);
+        lastTempoBits = tempoBits;
+        lastSampleRateBits = rateBits;
         updatesWithTheseInputs = 1;
+    }
     else if (updatesWithTheseInputs < updatesToSettle)
+    {
         ++updatesWithTheseInputs;
+    }
     else
+    {
         return;
+    }
 
     e.setPreDelayLeft (value (fPreDelayLeft));
     e.setPreDelayRight (value (fPreDelayRight));
