@@ -236,7 +236,7 @@ void DemoJuceFilter::mixStretch (const float* dryLeft, const float* dryRight, co
 
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 first = _mm_load_ps (wet + 2 * i), second = _mm_load_ps (wet + 2 * i + 4);
+        const __m128 first = _mm_loadu_ps (wet + 2 * i), second = _mm_loadu_ps (wet + 2 * i + 4);
         const __m128 wetL = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
         const __m128 wetR = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
         const __m128 dryL = _mm_loadu_ps (dryLeft + i), dryR = _mm_loadu_ps (dryRight + i);
