@@ -69,24 +69,6 @@ if(WIN32)
   target_link_libraries(qv_juce PUBLIC ${QV_PNG_LIBRARY} ${QV_JPEG_LIBRARY} ${QV_ZLIB_LIBRARY} Threads::Threads
     uuid wsock32 wininet version ole32 ws2_32 oleaut32 imm32 comdlg32 shlwapi rpcrt4 winmm dxgi
     gdi32 user32 shell32 advapi32 comctl32)
-  # The targets below need the plug-in's targets, which are made later, in
-  # their folders; this runs once the top-level folder is done.
-  #  - The module's export table (its two entry names and the library name)
-  #    comes from plugin/QV-DelayTX.def.
-  #  - qv-win32-hosting-test: the in-process test of the Win32 window rules,
-  #    run under Wine by tests/windows/windows-tests.sh (not built by default).
-  function(_qv_windows_targets)
-    if(TARGET QV-DelayTX)
-      target_sources(QV-DelayTX PRIVATE ${PROJECT_SOURCE_DIR}/plugin/QV-DelayTX.def)
-    endif()
-    set(_test_dir ${PROJECT_SOURCE_DIR}/tests/windows)
-    if(TARGET qv_plugin AND TARGET qv_processor AND EXISTS ${_test_dir}/Win32HostingTest.cpp)
-      add_executable(qv-win32-hosting-test EXCLUDE_FROM_ALL ${_test_dir}/Win32HostingTest.cpp ${_test_dir}/CheckLog.cpp)
-      target_link_libraries(qv-win32-hosting-test PRIVATE qv_plugin qv_processor)
-      set_target_properties(qv-win32-hosting-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-    endif()
-  endfunction()
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _qv_windows_targets)
 else()
   target_link_libraries(qv_juce PUBLIC PkgConfig::QV_JUCE_DEPS JPEG::JPEG Threads::Threads ${CMAKE_DL_LIBS} rt)
 endif()

@@ -9,6 +9,7 @@
 #include "plugin/AudioFilterBase.h"
 #include "plugin/EditorCompWrapper.h"
 #include "plugin/FilterNativeCallbacks.h"
+#include "plugin/PluginIdentity.h"
 
 /** Adapts the VST 2.4 record to a processor: forwards parameters, programs,
     audio and state through the processor contract and serves the processor's
@@ -59,11 +60,11 @@ public:
     /** Converts the host's time information; public so it can be checked alone. */
     static bool convertTimeInfo (const vst::VstTimeInfo* info, HostPosition& position) noexcept;
 
-    static constexpr const char* effectName = "QV-Delay TX";
-    static constexpr const char* vendorName = "Quarvel";
-    static constexpr int32_t vendorVersion = 1000;
-    static constexpr int32_t uniqueId = vst::fourCC ('q', 'T', '0', '2');
-    static constexpr int32_t effectVersion = 65792; // 1.1.0
+    static constexpr const char* effectName = PluginIdentity::name;
+    static constexpr const char* vendorName = PluginIdentity::vendor;
+    static constexpr int32_t vendorVersion = PluginIdentity::vendorVersion;
+    static constexpr int32_t uniqueId = PluginIdentity::uniqueId;
+    static constexpr int32_t effectVersion = PluginIdentity::effectVersion;
     static constexpr int timerPeriodMs = 250;
     static constexpr juce::uint32 chunkLifetimeMs = 2000;
 

@@ -117,7 +117,8 @@ namespace
         // Tied to a handle no library has (the semaphore's own address): every
         // handler runs at exit, but an unload runs only its own library's.
         using ExitHandler = void (*) (void*);
-        if (__cxa_atexit (reinterpret_cast<ExitHandler> (&sem_post), signal, signal) == 0)
+        const auto post = reinterpret_cast<void (*)()> (&sem_post);
+        if (__cxa_atexit (reinterpret_cast<ExitHandler> (post), signal, signal) == 0)
             processExitSignal = signal;
     }
 

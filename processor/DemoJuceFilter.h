@@ -7,6 +7,7 @@
 #include <memory>
 #include "plugin/AudioFilterBase.h"
 #include "plugin/ChunkText.h"
+#include "plugin/PluginIdentity.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProgramRecord.h"
 
@@ -57,8 +58,8 @@ public:
     HostPosition lastHostPosition = HostPosition::defaults();
 
     /** The size the editor takes when it is created; the editor writes it back. */
-    int lastEditorWidth = 525;
-    int lastEditorHeight = 312;
+    int lastEditorWidth = PluginIdentity::editorWidth;
+    int lastEditorHeight = PluginIdentity::editorHeight;
 
     juce::String getCurrentProgramName() const { return currentProgramName; }
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }
@@ -67,7 +68,7 @@ public:
 
     static constexpr const char* presetTag = "QV-DELAY_TX_PRESET";
     static constexpr const char* bankTag = "QV-DELAY_TX_BANK";
-    static constexpr const char* stateVersion = "1.1.0";
+    static constexpr const char* stateVersion = PluginIdentity::stateVersion;
 
 private:
     /** What the mix of a block uses, read once when the block starts: per

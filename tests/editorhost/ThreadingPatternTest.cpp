@@ -134,8 +134,12 @@ TEST_P (ThreadingPattern, EditorPaintsFollowsThePointerReportsAutomationAndClose
     // host that never sends idle lends none, and gets them from the module's own thread.
     const bool lendsThread = std::string (GetParam()) != "d";
     for (const auto& e : events)
+    {
         if (e.name == "automate" || e.name == "idle" || e.name == "begin-edit" || e.name == "end-edit")
+        {
             EXPECT_EQ (e.text ("thread"), lendsThread ? "window" : "other") << e.name << " in pattern " << GetParam();
+        }
+    }
 
     // The user makes the host's window larger: the editor stays as it is in its corner and
     // the host's own background fills the rest.

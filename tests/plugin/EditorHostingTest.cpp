@@ -92,7 +92,9 @@ protected:
     void TearDown() override
     {
         if (effect != nullptr)
+        {
             EXPECT_EQ (dispatch (effClose), 1);
+        }
         qvtest::pumpMessages();
         currentHost = nullptr;
     }

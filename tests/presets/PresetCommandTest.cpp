@@ -197,7 +197,9 @@ TEST_F (PresetCommand, DamagedOrForeignPresetsAreRefusedAndChangeNothing)
             EXPECT_THAT (result.err, HasSubstr (bad.message)) << bad.name << " " << arguments[1];
             EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << "one line: " << result.err;
             if (! output.empty())
+            {
                 EXPECT_EQ (readBytes (work.file (output)), old) << bad.name << " " << output;
+            }
             EXPECT_EQ (work.list(), before) << "no files left behind";
         }
     }

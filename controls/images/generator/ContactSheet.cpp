@@ -11,13 +11,16 @@
 #include "controls/EmbeddedImages.h"
 #include "controls/images/generator/ArtKit.h"
 #include "controls/images/generator/PreviewFace.h"
+#include "plugin/PluginIdentity.h"
 
 namespace
 {
     using ArtKit::FontStyle;
 
     constexpr int margin = 16;
-    constexpr int sheetWidth = 3 * margin + 2 * 525;
+    constexpr int faceWidth = PluginIdentity::editorWidth;
+    constexpr int faceHeight = PluginIdentity::editorHeight;
+    constexpr int sheetWidth = 3 * margin + 2 * faceWidth;
     const juce::Colour sheetColour (0xff2a2e33);
     const juce::Colour captionColour (0xffd8dde2);
 
@@ -171,9 +174,9 @@ int main (int argc, char* argv[])
         std::vector<Entry> rightColumn = columns[1];
         rightColumn.insert (rightColumn.end(), switches.begin(), switches.end());
 
-        const int facesHeight = 2 * (18 + 312 + margin);
-        const int stripsHeight = juce::jmax (flow (nullptr, columns[0], 0, 0, 525),
-                                             flow (nullptr, rightColumn, 0, 0, 525));
+        const int facesHeight = 2 * (18 + faceHeight + margin);
+        const int stripsHeight = juce::jmax (flow (nullptr, columns[0], 0, 0, faceWidth),
+                                             flow (nullptr, rightColumn, 0, 0, faceWidth));
         const int height = 40 + facesHeight + stripsHeight + margin;
 
         auto sheet = ArtKit::blankImage (sheetWidth, height);
@@ -186,24 +189,24 @@ int main (int argc, char* argv[])
                     margin, 10, sheetWidth - 2 * margin, 22, juce::Justification::centredLeft, false);
 
         int y = 40;
-        const int col2 = 2 * margin + 525;
-        caption (g, "Stereo mode, free delay, low-pass filters", margin, y, 525);
-        caption (g, "Linked ping-pong, synced 1/8T delay, high-pass filter, left input", col2, y, 525);
+        const int col2 = 2 * margin + faceWidth;
+        caption (g, "Stereo mode, free delay, low-pass filters", margin, y, faceWidth);
+        caption (g, "Linked ping-pong, synced 1/8T delay, high-pass filter, left input", col2, y, faceWidth);
         g.drawImageAt (snapshot (stereo), margin, y + 18);
         g.drawImageAt (snapshot (linked), col2, y + 18);
-        y += 18 + 312 + margin;
+        y += 18 + faceHeight + margin;
 
-        caption (g, "Information panel open (click on the logo)", margin, y, 525);
+        caption (g, "Information panel open (click on the logo)", margin, y, faceWidth);
         g.drawImageAt (snapshot (about), margin, y + 18);
-        caption (g, "imgBackground, imgLinkModePanel (at 86, 146)", col2, y, 525);
+        caption (g, "imgBackground, imgLinkModePanel (at 86, 146)", col2, y, faceWidth);
         g.drawImageAt (imgBackground.getImage(), col2, y + 18);
         g.drawImageAt (imgLinkModePanel.getImage(), col2 + 86, y + 18 + 146);
         g.setColour (juce::Colour (0xffff00ff).withAlpha (0.7f));
         g.drawRect (col2 + 86, y + 18 + 146, 421, 112, 1);
-        y += 18 + 312 + margin;
+        y += 18 + faceHeight + margin;
 
-        flow (&g, columns[0], margin, y, 525);
-        flow (&g, rightColumn, col2, y, 525);
+        flow (&g, columns[0], margin, y, faceWidth);
+        flow (&g, rightColumn, col2, y, faceWidth);
 
         const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
         if (! ArtKit::writePng (sheet, out))

@@ -2,6 +2,7 @@
 
 #include "controls/images/generator/ArtKit.h"
 #include "controls/images/generator/ButtonArt.h"
+#include "plugin/PluginIdentity.h"
 
 using namespace ArtKit;
 
@@ -11,8 +12,8 @@ namespace
 {
     //==============================================================================
     // Where the editor places its controls; the face is drawn to fit them.
-    constexpr int editorWidth = 525;
-    constexpr int editorHeight = 312;
+    constexpr int editorWidth = PluginIdentity::editorWidth;
+    constexpr int editorHeight = PluginIdentity::editorHeight;
     constexpr int columnCount = 7;
     constexpr int firstKnobX = 101;
     constexpr int columnPitch = 60;
@@ -167,14 +168,6 @@ namespace
             g.setColour (k == 0 || k == 10 ? Palette::ink : Palette::inkSoft);
             g.fillEllipse (p.x - d, p.y - d, 2.0f * d, 2.0f * d);
         }
-    }
-
-    /** Knob outline of the linked face: a ring where the knob stands. */
-    void drawKnobOutline (juce::Graphics& g, juce::Point<float> c)
-    {
-        drawKnobWell (g, c);
-        g.setColour (Palette::inkFaint);
-        g.drawEllipse (c.x - 12.0f, c.y - 12.0f, 24.0f, 24.0f, 1.0f);
     }
 
     /** Two chain links, standing for "follows the left line". */
@@ -332,7 +325,7 @@ namespace
         drawLogoMark (g, { 30.0f, 287.5f }, 13.0f, Palette::accent, juce::Colours::white);
         g.setColour (juce::Colours::white);
         g.setFont (font (FontStyle::bold, 19.0f));
-        g.drawText ("Quarvel", juce::Rectangle<float> (50.0f, 274.0f, 84.0f, 20.0f), juce::Justification::centredLeft, false);
+        g.drawText (PluginIdentity::vendor, juce::Rectangle<float> (50.0f, 274.0f, 84.0f, 20.0f), juce::Justification::centredLeft, false);
         g.setColour (juce::Colour (0xff9aa2a9));
         g.setFont (font (FontStyle::regular, 8.5f));
         g.drawText ("AUDIO INSTRUMENTS", juce::Rectangle<float> (51.0f, 292.0f, 84.0f, 10.0f), juce::Justification::centredLeft, false);
@@ -406,7 +399,7 @@ juce::Image aboutPanel()
     drawLogoMark (g, { 84.0f, 92.0f }, 44.0f, Palette::accent, juce::Colours::white);
     g.setColour (juce::Colours::white);
     g.setFont (font (FontStyle::bold, 22.0f));
-    g.drawText ("Quarvel", juce::Rectangle<float> (30.0f, 146.0f, 108.0f, 24.0f), juce::Justification::centred, false);
+    g.drawText (PluginIdentity::vendor, juce::Rectangle<float> (30.0f, 146.0f, 108.0f, 24.0f), juce::Justification::centred, false);
     g.setColour (juce::Colour (0xff9aa2a9));
     g.setFont (font (FontStyle::regular, 9.0f));
     g.drawText ("AUDIO INSTRUMENTS", juce::Rectangle<float> (30.0f, 170.0f, 108.0f, 11.0f), juce::Justification::centred, false);

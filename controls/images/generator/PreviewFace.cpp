@@ -1,6 +1,7 @@
 #include "controls/images/generator/PreviewFace.h"
 
 #include "controls/images/generator/ArtKit.h"
+#include "plugin/PluginIdentity.h"
 
 #include "controls/qGUIArrowHorizontalRight.h"
 #include "controls/qGUIDelay3WayModeKnobTX.h"
@@ -58,12 +59,12 @@ juce::Label* PreviewFace::addLabel (const juce::String& text, juce::Rectangle<in
 
 PreviewFace::PreviewFace (const State& s)
 {
-    setSize (525, 312);
+    setSize (PluginIdentity::editorWidth, PluginIdentity::editorHeight);
 
     auto onOff = [] (bool b) { return b ? 1.0 : 0.0; };
     auto percent = [] (double v) { return juce::String (v * 100.0, 1) + "%"; };
 
-    add (std::make_unique<qGUIDelayBGTX>(), { 0, 0, 525, 312 });
+    add (std::make_unique<qGUIDelayBGTX>(), { 0, 0, PluginIdentity::editorWidth, PluginIdentity::editorHeight });
     add (std::make_unique<qGUILinkModeBGTX>(), { 86, 146, 421, 112 }, s.linked);
 
     auto button = [&] (auto c, juce::Rectangle<int> r, bool on, bool visible = true)
@@ -158,7 +159,7 @@ PreviewFace::PreviewFace (const State& s)
         ->setKnobValue (s.pingPong ? 1.0 : (s.linked ? 0.5 : 0.0));
     add (std::make_unique<qGUIInfoButton>(), { 5, 255, 130, 55 });
     add (std::make_unique<qGUIDelayTXVersionInfo>(), { 11, 11, 502, 249 }, s.about);
-    add (std::make_unique<qGUIPluginVersion>(), { 266, 165, 70, 20 }, s.about)->setVersionText ("R1.1.1");
+    add (std::make_unique<qGUIPluginVersion>(), { 266, 165, 70, 20 }, s.about)->setVersionText (PluginIdentity::versionText);
 }
 
 PreviewFace::~PreviewFace()

@@ -15,6 +15,7 @@
 #include "controls/images/generator/FaceArt.h"
 #include "controls/images/generator/StripArt.h"
 #include "controls/images/generator/ArtKit.h"
+#include "plugin/PluginIdentity.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ namespace
         using namespace ButtonArt;
 
         return {
-            { "imgBackground",        525,  312, [] { return FaceArt::background(); } },
+            { "imgBackground",        PluginIdentity::editorWidth, PluginIdentity::editorHeight, [] { return FaceArt::background(); } },
             { "imgLinkModePanel",     421,  112, [] { return FaceArt::linkModePanel(); } },
             { "imgAboutPanel",        502,  249, [] { return FaceArt::aboutPanel(); } },
             { "imgKnobStrip",          32, 1984, [] { return knobStrip (64); } },
