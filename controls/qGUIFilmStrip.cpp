@@ -142,3 +142,32 @@ void qGUIFilmStrip::followPointer (const juce::MouseEvent& e)
     else if (a >= start + 2.0 * halfArc)
         applyKnobValue (maxValue, false);
 }
+
+//==============================================================================
+qGUIFilmStripKnob::qGUIFilmStripKnob (const EmbeddedImage& strip, int width, int height, int frameCount)
+    : qGUIFilmStrip (strip, width, height, frameCount, Pointer::turnsKnob, Background::none)
+{
+    setKnobRange (0.0, 1.0, 0.0001);
+}
+
+void qGUIFilmStripKnob::setKnobValue (double value, bool notify)
+{
+    applyKnobValue (value, notify);
+}
+
+void qGUIFilmStripKnob::setKnobRange (double min, double max, double step)
+{
+    applyKnobRange (min, max, step);
+}
+
+//==============================================================================
+qGUIFilmStripDisplay::qGUIFilmStripDisplay (const EmbeddedImage& strip, int width, int height, int frameCount,
+                                            Background backgroundFill)
+    : qGUIFilmStrip (strip, width, height, frameCount, Pointer::ignored, backgroundFill)
+{
+}
+
+void qGUIFilmStripDisplay::setKnobValue (double value)
+{
+    applyKnobValue (value, false);
+}

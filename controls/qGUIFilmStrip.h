@@ -13,9 +13,10 @@
     asynchronous change message. Whatever the Slider's own value becomes, the
     control draws and reports knobValue.
 
-    Subclasses pick the strip, the size and whether the pointer turns the
-    control; they expose either setKnobValue (value, notify) (knobs) or
-    setKnobValue (value) (displays).
+    Two kinds sit on top of it: qGUIFilmStripKnob, which the pointer turns,
+    and qGUIFilmStripDisplay, which only shows a value. The controls the
+    editor uses (qGUIFilmStripControls.h) pick a strip, a size and a frame
+    count and add nothing else.
 */
 class qGUIFilmStrip : public juce::Slider
 {
@@ -75,4 +76,40 @@ private:
     std::unique_ptr<juce::Slider::ScopedDragNotification> dragGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIFilmStrip)
+};
+
+/** A film strip the pointer turns by the angle around its centre, with a
+    range the owner may change. Starts on 0..1 with a step of 0.0001. */
+class qGUIFilmStripKnob : public qGUIFilmStrip
+{
+public:
+    /** Clamps to the range and shows the matching frame; with notify, the
+        Slider listeners are told later, from the message loop. */
+    void setKnobValue (double value, bool notify);
+
+    /** Sets the Slider's range and step and the control's own range; the
+        value and the frame are left alone. */
+    void setKnobRange (double min, double max, double step);
+
+protected:
+    qGUIFilmStripKnob (const EmbeddedImage& strip, int width, int height, int frameCount);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIFilmStripKnob)
+};
+
+/** A film strip that only shows a value on 0..1: the mouse does not move
+    it, and setting it notifies nobody. */
+class qGUIFilmStripDisplay : public qGUIFilmStrip
+{
+public:
+    /** Clamps to 0..1 and shows the matching frame; nobody is notified. */
+    void setKnobValue (double value);
+
+protected:
+    qGUIFilmStripDisplay (const EmbeddedImage& strip, int width, int height, int frameCount,
+                          Background background);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIFilmStripDisplay)
 };

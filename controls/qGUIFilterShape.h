@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Common body of the low-pass and high-pass shape displays: a filled filter
-    curve whose flank follows the cut-off and a horizontal line at the
-    resonance. Nothing is drawn until enableShape() has been called. */
+/** Common body of the low-pass and high-pass shape displays (qGUILimiterLPF
+    and qGUILimiterHPF, below): a filled filter curve whose flank follows the
+    cut-off and a horizontal line at the resonance. Nothing is drawn until
+    enableShape() has been called. */
 class qGUIFilterShape : public juce::Component
 {
 public:
@@ -57,4 +58,24 @@ private:
     const Kind kind;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIFilterShape)
+};
+
+/** High-pass shape: the flank rises from the left edge and moves right as the cut-off goes up. */
+class qGUILimiterHPF : public qGUIFilterShape
+{
+public:
+    qGUILimiterHPF() : qGUIFilterShape (Kind::highPass) {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUILimiterHPF)
+};
+
+/** Low-pass shape: the flank falls towards the right edge and moves left as the cut-off goes down. */
+class qGUILimiterLPF : public qGUIFilterShape
+{
+public:
+    qGUILimiterLPF() : qGUIFilterShape (Kind::lowPass) {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUILimiterLPF)
 };

@@ -10,6 +10,9 @@
     juce::Button toggle state; the picture follows the toggle state, which is
     on only for exactly 1.0. A completed click flips the number before the
     Button tells its listeners, so they already read the new value.
+
+    The switches the editor uses (qGUIImageSwitchControls.h) only pick the
+    picture and the frame size.
 */
 class qGUIImageSwitch : public juce::Button
 {

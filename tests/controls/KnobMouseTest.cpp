@@ -3,16 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qGUIDelay3WayModeKnobTX.h"
-#include "controls/qGUIDelayFeedbackGuiTXL.h"
-#include "controls/qGUIDelayFeedbackGuiTXR.h"
-#include "controls/qGUIDelayKnobTX2.h"
-#include "controls/qGUIDelayKnobTX7TX.h"
-#include "controls/qGUIDelayOutputTX.h"
-#include "controls/qGUIDelayWetDryTXL.h"
-#include "controls/qGUIDelayWetDryTXR.h"
-#include "controls/qGUIbalanceknob2LTX.h"
-#include "controls/qGUIbalanceknob2RTX.h"
+#include "controls/qGUIFilmStripControls.h"
 #include "tests/controls/ControlsTestSupport.h"
 #include "tests/controls/RealMouse.h"
 

@@ -3,12 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qGUIArrowHorizontalRight.h"
-#include "controls/qGUIDelayBGTX.h"
-#include "controls/qGUILimiterHPF.h"
-#include "controls/qGUILimiterLPF.h"
-#include "controls/qGUILinkModeBGTX.h"
-#include "controls/qGUIPluginVersion.h"
+#include "controls/qGUIFilterShape.h"
+#include "controls/qGUIPanels.h"
 #include "tests/controls/ControlsTestSupport.h"
 
 using ControlsTest::snapshot;

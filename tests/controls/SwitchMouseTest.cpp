@@ -3,20 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/qGUIDelayDotted.h"
-#include "controls/qGUIDelayFilterHP.h"
-#include "controls/qGUIDelayFilterLP.h"
-#include "controls/qGUIDelayFilterPower.h"
-#include "controls/qGUIDelayInputSelect.h"
-#include "controls/qGUIDelayInputStereoSelectTX.h"
-#include "controls/qGUIDelayLinkMode.h"
-#include "controls/qGUIDelayPingPongMode.h"
-#include "controls/qGUIDelayPower.h"
-#include "controls/qGUIDelayStereoMode.h"
-#include "controls/qGUIDelaySync.h"
-#include "controls/qGUIDelayTXVersionInfo.h"
-#include "controls/qGUIDelayTriplet.h"
-#include "controls/qGUIInfoButton.h"
+#include "controls/qGUIImageSwitchControls.h"
+#include "controls/qGUIPanels.h"
 #include "tests/controls/ControlsTestSupport.h"
 #include "tests/controls/RealMouse.h"
 

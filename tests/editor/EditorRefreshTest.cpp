@@ -2,9 +2,9 @@
 // chunk loads and the host's tempo reach the editor with the next pump of the
 // message loop, and the texts it writes.
 #include "tests/editor/EditorFixture.h"
-#include "controls/qGUIArrowHorizontalRight.h"
-#include "controls/qGUIDelayKnobTX2.h"
+#include "controls/qGUIFilmStripControls.h"
 #include "controls/qGUIFilterShape.h"
+#include "controls/qGUIPanels.h"
 
 using namespace ParameterTable;
 

@@ -1,6 +1,0 @@
-#include "controls/qGUIDelayFilterLP.h"
-
-qGUIDelayFilterLP::qGUIDelayFilterLP()
-    : qGUIImageSwitch (EmbeddedImages::imgFilterLPButton, 14, 11)
-{
-}

@@ -1,6 +1,0 @@
-#include "controls/qGUIDelayInputSelect.h"
-
-qGUIDelayInputSelect::qGUIDelayInputSelect()
-    : qGUIImageSwitch (EmbeddedImages::imgInputButton, 22, 19)
-{
-}

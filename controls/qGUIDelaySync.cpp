@@ -1,6 +1,0 @@
-#include "controls/qGUIDelaySync.h"
-
-qGUIDelaySync::qGUIDelaySync()
-    : qGUIImageSwitch (EmbeddedImages::imgSyncButton, 20, 11)
-{
-}

@@ -1,6 +1,0 @@
-#include "controls/qGUIDelayTriplet.h"
-
-qGUIDelayTriplet::qGUIDelayTriplet()
-    : qGUIImageSwitch (EmbeddedImages::imgTripletButton, 8, 8)
-{
-}

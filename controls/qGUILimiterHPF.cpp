@@ -1,6 +1,0 @@
-#include "controls/qGUILimiterHPF.h"
-
-qGUILimiterHPF::qGUILimiterHPF()
-    : qGUIFilterShape (Kind::highPass)
-{
-}

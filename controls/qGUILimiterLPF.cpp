@@ -1,6 +1,0 @@
-#include "controls/qGUILimiterLPF.h"
-
-qGUILimiterLPF::qGUILimiterLPF()
-    : qGUIFilterShape (Kind::lowPass)
-{
-}
