@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controls/EmbeddedImages.h"
+#include "plugin/PluginIdentity.h"
 
 /** What the editor shows that holds no value of its own: the background
     faces, the information panel and the logo hot spot (which only report
@@ -32,7 +33,7 @@ private:
 class qGUIDelayBGTX : public qGUIPicturePanel
 {
 public:
-    qGUIDelayBGTX() : qGUIPicturePanel (EmbeddedImages::imgBackground, 525, 312) {}
+    qGUIDelayBGTX() : qGUIPicturePanel (EmbeddedImages::imgBackground, PluginIdentity::editorWidth, PluginIdentity::editorHeight) {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIDelayBGTX)
