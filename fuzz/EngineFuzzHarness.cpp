@@ -3,6 +3,9 @@
 #include "fuzz/ByteReader.h"
 #include "tests/dsp/ReferenceEngine.h"
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -64,10 +67,27 @@ namespace
         return c < 224 ? picks[c % 14] : in.interestingFloat();
     }
 
+    const char* const setterNames[24] = {
+        "setPreDelayLeft", "setPreDelayRight", "setDelayLeft", "setDelayRight", "setFeedbackLeft",
+        "setFeedbackRight", "setSyncAndTempo", "setDotted", "setTriplet", "setPingPong", "setFilterOnLeft",
+        "setFilterOnRight", "setFilterLPLeft", "setFilterLPRight", "setFilterHPLeft", "setFilterHPRight",
+        "setFilterBPLeft", "setFilterBPRight", "setFilterFreqLeft", "setFilterFreqRight", "setFilterResLeft",
+        "setFilterResRight", "setPanLeft", "setPanRight" };
+
+    /** QV_FUZZ_TRACE=1 prints every call, to read what an input does. */
+    bool tracing()
+    {
+        static const bool on = std::getenv ("QV_FUZZ_TRACE") != nullptr;
+        return on;
+    }
+
     /** The 24 setters in the processor's order (it calls them all before a block). */
     template <typename Engine>
     void set (Engine& e, int which, float v, float bpm)
     {
+        if (tracing() && std::is_same_v<Engine, ReferenceEngine>)
+            std::fprintf (stderr, "%s (%.9g%s)\n", setterNames[which], (double) v,
+                          which == 6 ? (", " + std::to_string (bpm)).c_str() : "");
         switch (which)
         {
             case 0:  e.setPreDelayLeft (v); break;
@@ -99,6 +119,8 @@ namespace
 
     bool isSwitch (int which) noexcept { return (which >= 6 && which <= 17); }
 
+
+
     float valueFor (ByteReader& in, int which, float rate)
     {
         return isSwitch (which) ? toggle (in) : control (in, rate);
@@ -113,6 +135,8 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
     auto reference = std::make_unique<ReferenceEngine>();
 
     float rate = sampleRate (in);
+    if (tracing())
+        std::fprintf (stderr, "setSampleRate (%.9g)\n", (double) rate);
     engine->setSampleRate (rate);
     reference->setSampleRate (rate);
     if (! qEffect::isUsableSampleRate (rate))
@@ -125,12 +149,22 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
         const float bpm = k == 6 ? tempo (in) : 120.0f;
         set (*engine, k, v, bpm);
         set (*reference, k, v, bpm);
+        notePan (k, v);
     }
 
     std::vector<float> block, expected, dry;
     uint32_t noise = 1;
     int done = 0;
     bool audioOnly = true;   // every sample so far finite and within -1 ... 1
+    // QV_FUZZ_WAIVE_PAN: no finiteness rule once a pan control was set
+    // outside 0 ... 1, for runs on an engine that does not limit them yet.
+    static const bool waivePan = std::getenv ("QV_FUZZ_WAIVE_PAN") != nullptr;
+    bool panOutside = false;
+    const auto notePan = [&panOutside] (int which, float v)
+    {
+        if (which >= 22 && ! (v >= 0.0f && v <= 1.0f))
+            panOutside = true;
+    };
 
     while (! in.empty() && done < maxFrames)
     {
@@ -143,6 +177,7 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
             const float bpm = k == 6 ? tempo (in) : 0.0f;
             set (*engine, k, v, bpm);
             set (*reference, k, v, bpm);
+            notePan (k, v);
             continue;
         }
         if (op == 3)
@@ -153,6 +188,7 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
                 const float v = valueFor (in, k, rate);
                 set (*engine, k, v, bpm);
                 set (*reference, k, v, bpm);
+                notePan (k, v);
             }
             continue;
         }
@@ -161,6 +197,8 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
             const bool b = (in.u8() & 1) != 0;
             engine->setBypass (b);
             reference->setBypass (b);
+            if (tracing())
+                std::fprintf (stderr, "setBypass (%d)\n", b ? 1 : 0);
             continue;
         }
         if (op == 5)
@@ -168,6 +206,8 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
             const float r = sampleRate (in);
             engine->setSampleRate (r);
             reference->setSampleRate (r);
+            if (tracing())
+                std::fprintf (stderr, "setSampleRate (%.9g)\n", (double) r);
             if (qEffect::isUsableSampleRate (r))
                 rate = r;
             continue;
@@ -208,6 +248,8 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
             reference->processFrame (expected.data() + 2 * i, 2);
 
         const bool byFrame = (content & 8) != 0;
+        if (tracing())
+            std::fprintf (stderr, "%d frames of signal %d, %s\n", frames, content % 8, byFrame ? "frame by frame" : "in blocks");
         if (byFrame)
         {
             for (int i = 0; i < frames; ++i)
@@ -226,7 +268,7 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
                 return std::string ("frame ") + std::to_string (done + (int) (i / 2)) + (i % 2 == 0 ? " left" : " right")
                        + (byFrame ? " (frame by frame)" : " (in blocks)") + ": engine " + show (got)
                        + ", plain reading " + show (want) + ", input " + show (dry[i]);
-            if (audioOnly && ! std::isfinite (got))
+            if (audioOnly && ! std::isfinite (got) && ! (waivePan && panOutside))
                 return "frame " + std::to_string (done + (int) (i / 2)) + (i % 2 == 0 ? " left" : " right")
                        + " is " + show (got) + " although every input sample so far was within -1 ... 1";
         }

@@ -1,8 +1,13 @@
 // Replays every committed fuzz input (the seed corpus and the inputs that
-// once broke a rule or crashed) through the same harnesses the fuzzers use.
+// once broke a rule or crashed) through the same harnesses the fuzzers use:
+// chunk inputs through the whole module and through the processor in this
+// process, dispatcher scripts through the module, engine scripts through
+// both engines.
 #include <gtest/gtest.h>
 #include "fuzz/ChunkFuzzHarness.h"
+#include "fuzz/ChunkReaderHarness.h"
 #include "fuzz/DispatcherFuzzHarness.h"
+#include "fuzz/EngineFuzzHarness.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +22,7 @@ namespace
 {
 struct FuzzInput
 {
-    std::string kind;   // "chunk" or "dispatcher"
+    std::string kind;   // "chunk", "dispatcher" or "engine"
     fs::path file;
 };
 
@@ -27,7 +32,7 @@ std::vector<FuzzInput> committedInputs()
     const fs::path root = fs::path (QV_TEST_SOURCE_DIR) / "fuzz";
 
     for (const char* set : { "corpus", "regressions" })
-        for (const char* kind : { "chunk", "dispatcher" })
+        for (const char* kind : { "chunk", "dispatcher", "engine" })
         {
             const auto folder = root / set / kind;
             if (! fs::is_directory (folder))
@@ -59,13 +64,19 @@ TEST_P (FuzzRegression, KeepsEveryRule)
     std::ifstream file (GetParam().file, std::ios::binary);
     const std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
 
-    std::string problem;
     if (GetParam().kind == "chunk")
-        problem = ChunkFuzzHarness().run (bytes.data(), bytes.size());
+    {
+        EXPECT_EQ (ChunkFuzzHarness().run (bytes.data(), bytes.size()), "") << "through the module";
+        EXPECT_EQ (ChunkReaderHarness().run (bytes.data(), bytes.size()), "") << "through the processor";
+    }
+    else if (GetParam().kind == "dispatcher")
+    {
+        EXPECT_EQ (DispatcherFuzzHarness().run (bytes.data(), bytes.size()), "");
+    }
     else
-        problem = DispatcherFuzzHarness().run (bytes.data(), bytes.size());
-
-    EXPECT_EQ (problem, "");
+    {
+        EXPECT_EQ (EngineFuzzHarness().run (bytes.data(), bytes.size()), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Committed, FuzzRegression, testing::ValuesIn (committedInputs()), testName);
