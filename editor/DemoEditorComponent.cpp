@@ -301,6 +301,10 @@ DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
 
 DemoEditorComponent::~DemoEditorComponent()
 {
+    // A drag cut short by closing the editor still ends for the host.
+    while (openKnobGestures > 0)
+        finishKnobGesture();
+
     getFilter().removeChangeListener (this);
     deleteAllChildren();
 }
@@ -591,7 +595,43 @@ void DemoEditorComponent::sliderValueChanged (juce::Slider* slider)
     }
 }
 
+void DemoEditorComponent::sliderDragStarted (juce::Slider*)
+{
+    ++openKnobGestures;
+    getFilter().beginParameterGesture();
+}
+
+void DemoEditorComponent::sliderDragEnded (juce::Slider*)
+{
+    // A knob tells its listeners of a new value from the message loop, so the
+    // last value of the drag may still be waiting there; the gesture ends
+    // behind it in the same queue.
+    juce::Component::SafePointer<DemoEditorComponent> editor (this);
+    juce::MessageManager::callAsync ([editor]
+    {
+        if (auto* e = editor.getComponent())
+            e->finishKnobGesture();
+    });
+}
+
+void DemoEditorComponent::finishKnobGesture()
+{
+    if (openKnobGestures <= 0)
+        return;
+
+    --openKnobGestures;
+    getFilter().endParameterGesture();
+}
+
 void DemoEditorComponent::buttonClicked (juce::Button* button)
+{
+    // One click is one gesture for the host, however many parameters it writes.
+    getFilter().beginParameterGesture();
+    applySwitchClick (button);
+    getFilter().endParameterGesture();
+}
+
+void DemoEditorComponent::applySwitchClick (juce::Button* button)
 {
     // Each switch has already flipped its own value when this runs.
     if (button == powerButton)

@@ -61,6 +61,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
 
     /** Applies the link state, the delay knobs' visibility, the delay texts
         and arrows, and (while linked) mirrors the left line's knobs onto the
@@ -91,6 +93,11 @@ private:
     /** One user gesture: processor first, then the host's automation. */
     void setParameter (int index, double value);
 
+    /** What a switch click does, without the gesture around it. */
+    void applySwitchClick (juce::Button* button);
+    /** Ends the oldest knob drag still open for the host. */
+    void finishKnobGesture();
+
     void copyLeftLineToRight();
 
     /** One parameter row of the refresh; values holds all 36 new values. */
@@ -115,6 +122,7 @@ private:
     juce::String delayModeLeft;
     juce::String delayModeRight;
     std::array<float, ParameterTable::numParameters> shownValues {};
+    int openKnobGestures = 0;
 
     qGUIDelayBGTX* backgroundPanel = nullptr;
     qGUILinkModeBGTX* linkModePanel = nullptr;

@@ -122,26 +122,40 @@ EditorHost::EditorHost (std::vector<PluginInstance*> instances, EditorSessionOpt
         if (options.declineSizeWindow)
             instances[i]->setHostCanDo ("sizeWindow", 0);
 
-        // Runs on the thread the module calls from (its own message thread, mostly): it only
-        // writes a line or leaves a request for the window thread, never touches X itself.
+        // Runs on the thread the module calls from: it only writes a line (saying whether the
+        // call came on the window thread, as hosts such as Carla insist) or leaves a request
+        // for the window thread, never touches X itself.
         EventLog* eventLog = &events;
         const bool decline = options.declineSizeWindow;
         const std::string who = "instance=" + std::to_string (i);
         auto requests = editor->sizeRequests;
-        instances[i]->setCallbackHook ([eventLog, decline, who, requests] (PluginInstance&, int32_t opcode, int32_t index,
-                                                                           intptr_t value, void*, float opt)
+        auto hostThread = windowThread;
+        instances[i]->setCallbackHook ([eventLog, decline, who, requests, hostThread] (PluginInstance&, int32_t opcode,
+                                                                                       int32_t index, intptr_t value,
+                                                                                       void* ptr, float opt)
                                            -> std::optional<intptr_t>
         {
+            const std::string from = who + (std::this_thread::get_id() == hostThread->load() ? " thread=window" : " thread=other");
+
             switch (opcode)
             {
                 case vst::audioMasterAutomate:
-                    eventLog->write ("automate " + who + " index=" + std::to_string (index) + " value=" + number (opt, 6));
+                    eventLog->write ("automate " + from + " index=" + std::to_string (index) + " value=" + number (opt, 6));
+                    return std::nullopt;
+                case vst::audioMasterBeginEdit:
+                    eventLog->write ("begin-edit " + from + " index=" + std::to_string (index));
+                    return std::nullopt;
+                case vst::audioMasterEndEdit:
+                    eventLog->write ("end-edit " + from + " index=" + std::to_string (index));
+                    return std::nullopt;
+                case vst::audioMasterCanDo:
+                    eventLog->write ("can-do " + from + " text=" + (ptr != nullptr ? static_cast<const char*> (ptr) : ""));
                     return std::nullopt;
                 case vst::audioMasterIdle:
-                    eventLog->write ("idle " + who + " ms=" + number (eventLog->elapsedMs(), 1));
+                    eventLog->write ("idle " + from + " ms=" + number (eventLog->elapsedMs(), 1));
                     return std::nullopt;
                 case vst::audioMasterSizeWindow:
-                    eventLog->write ("size-window " + who + " width=" + std::to_string (index) + " height="
+                    eventLog->write ("size-window " + from + " width=" + std::to_string (index) + " height="
                                      + std::to_string (value) + " answer=" + (decline ? "0" : "1"));
                     if (decline)
                         return 0;
@@ -202,6 +216,7 @@ void EditorHost::run()
 
 void EditorHost::session()
 {
+    windowThread->store (std::this_thread::get_id());
     display = XOpenDisplay (nullptr);
     if (display == nullptr)
         throw HostError ("cannot open the X display '" + std::string (XDisplayName (nullptr))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qvhost
@@ -123,6 +124,9 @@ private:
     Display* display = nullptr;
     double nextIdleMs = 0.0;
     std::optional<CycleReport> cycles;
+    /** The thread that owns the windows and sends the editor opcodes; the callback hook
+        tells each call whether it came on it. */
+    std::shared_ptr<std::atomic<std::thread::id>> windowThread = std::make_shared<std::atomic<std::thread::id>>();
 
     static std::atomic<bool> stopFlag;
 };

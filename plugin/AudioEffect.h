@@ -1,5 +1,6 @@
 #pragma once
 #include "plugin/VstAbi.h"
+#include <atomic>
 
 /** The plug-in's side of the VST 2.4 effect record: the record the host sees,
     the static callbacks it calls, and the calls back into the host. Subclasses
@@ -34,8 +35,10 @@ protected:
     void setFlag (int32_t flag, bool on) noexcept;
 
     vst::HostCallback audioMaster;
-    float sampleRate = 44100.0f;
-    int32_t blockSize = 1024;
+    // Set by whatever thread sends effSetSampleRate / effSetBlockSize and read
+    // by the audio thread, which may be inside a block at that moment.
+    std::atomic<float> sampleRate { 44100.0f };
+    std::atomic<int32_t> blockSize { 1024 };
     int32_t numPrograms;
     int32_t numParams;
     vst::AEffect cEffect;

@@ -29,6 +29,18 @@ void AudioFilterBase::setParameterAndNotifyHost (int index, float value)
         setParameter (index, value);
 }
 
+void AudioFilterBase::beginParameterGesture()
+{
+    if (hostCallbacks != nullptr)
+        hostCallbacks->beginParameterGesture();
+}
+
+void AudioFilterBase::endParameterGesture()
+{
+    if (hostCallbacks != nullptr)
+        hostCallbacks->endParameterGesture();
+}
+
 bool AudioFilterBase::getHostPosition (HostPosition& position)
 {
     return hostCallbacks != nullptr && hostCallbacks->queryHostPosition (position);

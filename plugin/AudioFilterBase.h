@@ -56,6 +56,10 @@ public:
         attached (so it can record automation), directly otherwise. */
     void setParameterAndNotifyHost (int index, float value);
 
+    /** Bracket the parameter changes of one user gesture for the host. */
+    void beginParameterGesture();
+    void endParameterGesture();
+
     /** Asks the host for its transport state; false without a host or an answer. */
     bool getHostPosition (HostPosition& position);
 

@@ -51,8 +51,10 @@ void EditorCompWrapper::childBoundsChanged (juce::Component* child)
     child->setTopLeftPosition (0, 0);
     const int w = child->getWidth();
     const int h = child->getHeight();
-    vstWrapper.resizeHostFrame (w, h);
-    setSize (w, h);
+
+    // The wrapper sizes this window after the host's frame.
+    if (! vstWrapper.resizeHostFrame (w, h))
+        setSize (w, h);
 }
 
 void EditorCompWrapper::mouseDown (const juce::MouseEvent&)

@@ -13,4 +13,11 @@ public:
 
     /** Sets the parameter on the processor, then tells the host so it can record automation. */
     virtual void reportParameterChange (int index, float value) = 0;
+
+    /** A user gesture (a knob drag, a switch click) starts or ends. Every
+        parameter reported in between is bracketed for the host, so it can
+        record touch automation and undo the gesture as one step. Gestures
+        may nest; the outermost end closes them. */
+    virtual void beginParameterGesture() {}
+    virtual void endParameterGesture() {}
 };

@@ -8,9 +8,13 @@ using namespace vst;
 
 namespace
 {
-    // Shared by all instances and only touched on the message thread.
+    // Shared by all instances. idleGuard is only touched on the message
+    // thread; the idle time is also read and written by the host threads the
+    // editor's host calls are made on.
     bool idleGuard = false;
-    juce::uint32 lastHostIdleTime = 0;
+    std::atomic<juce::uint32> lastHostIdleTime { 0 };
+
+    constexpr size_t editorCallCapacity = 256;
 }
 
 JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<AudioFilterBase> processorToWrap)
@@ -31,6 +35,11 @@ JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<Audio
     setFlag (effFlagsNoSoundInStop, false);
     cEffect.initialDelay = 0;
     setFlag (effFlagsProgramChunks, true);
+
+    editorCalls.reserve (editorCallCapacity);
+    editorCallsInDelivery.reserve (editorCallCapacity);
+    inGesture.assign ((size_t) juce::jmax (0, (int) numParams), false);
+    gestureParameters.reserve (inGesture.size());
 }
 
 JuceVSTWrapper::~JuceVSTWrapper()
@@ -52,6 +61,9 @@ void JuceVSTWrapper::release()
 void JuceVSTWrapper::open()
 {
     startTimer (timerPeriodMs);
+
+    // Asked here, on a thread of the host's, rather than from the first block.
+    askForTimeInfo();
 }
 
 void JuceVSTWrapper::close()
@@ -61,23 +73,52 @@ void JuceVSTWrapper::close()
         stopTimer();
         deleteEditorWrapper();
     });
+
+    // A gesture cut short by the closing editor still ends for the host.
+    deliverEditorHostCalls();
 }
 
+double JuceVSTWrapper::usableSampleRate() const noexcept
+{
+    const double rate = (double) sampleRate.load();
+    return rate > 0.0 ? rate : 44100.0;
+}
+
+// The host's user-interface thread may resume or suspend while the audio
+// thread is inside a block (device changes, transport restarts), so the
+// processor is prepared and released under the lock the block holds.
 void JuceVSTWrapper::resume()
 {
+    const juce::ScopedLock sl (processor->processLock);
     processing = true;
-    const double rate = (double) sampleRate;
-    processor->sampleRate = rate > 0.0 ? rate : 44100.0;
-    processor->blockSize = blockSize;
+    processor->sampleRate = usableSampleRate();
+    processor->blockSize = blockSize.load();
     processor->prepareToProcess (processor->sampleRate, processor->blockSize);
     midiBuffer.clear();
 }
 
 void JuceVSTWrapper::suspend()
 {
+    const juce::ScopedLock sl (processor->processLock);
     processor->releaseProcessing();
     midiBuffer.clear();
     processing = false;
+}
+
+void JuceVSTWrapper::followHostSampleRate()
+{
+    // Some hosts (Audacity) resume first and send the project's rate after,
+    // without resuming again: the block would run at a rate that is not the
+    // host's. The processor is prepared again here, before the next block;
+    // preparing allocates nothing.
+    const double rate = usableSampleRate();
+
+    if (rate != processor->sampleRate.load())
+    {
+        processor->sampleRate = rate;
+        processor->blockSize = blockSize.load();
+        processor->prepareToProcess (rate, processor->blockSize);
+    }
 }
 
 void JuceVSTWrapper::processReplacing (float** inputs, float** outputs, int32_t sampleFrames)
@@ -113,11 +154,12 @@ void JuceVSTWrapper::processReplacing (float** inputs, float** outputs, int32_t 
 
     {
         const juce::ScopedLock sl (processor->processLock);
+        followHostSampleRate();
         processor->processBlock (input, output, false, midiBuffer);
-    }
 
-    if (! midiBuffer.isEmpty())
-        midiBuffer.clear();
+        if (! midiBuffer.isEmpty())
+            midiBuffer.clear();
+    }
 }
 
 void JuceVSTWrapper::setParameter (int32_t index, float value)
@@ -145,8 +187,28 @@ void JuceVSTWrapper::setProgramName (const char* name)
 {
     // The standard sizes the host's name buffer for 24 characters; reading
     // further could run past a buffer that is not zero-terminated.
-    const size_t length = strnlen (name, (size_t) kVstMaxProgNameLen);
+    size_t length = strnlen (name, (size_t) kVstMaxProgNameLen);
     juce::String text;
+
+    // A longer name is cut at 24 bytes, which may fall inside a character;
+    // the incomplete tail goes, so the rest is still read as UTF-8.
+    if (length == (size_t) kVstMaxProgNameLen)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (name);
+        size_t start = length;
+
+        while (start > 0 && length - start < 4 && (bytes[start - 1] & 0xc0) == 0x80)
+            --start;
+
+        if (start > 0)
+        {
+            const unsigned char lead = bytes[start - 1];
+            const size_t needed = (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+
+            if (needed > length - (start - 1))
+                length = start - 1;
+        }
+    }
 
     if (juce::CharPointer_UTF8::isValidString (name, (int) length))
     {
@@ -217,9 +279,12 @@ int32_t JuceVSTWrapper::getChunk (void** data, bool isPreset)
 
 int32_t JuceVSTWrapper::setChunk (void* data, int32_t byteSize, bool isPreset)
 {
+    // The chunk held for the host is let go, but only after reading: some
+    // hosts hand back the very pointer effGetChunk gave them.
+    juce::MemoryBlock released;
     {
         std::lock_guard<std::mutex> lock (chunkMutex);
-        chunkBlock.reset();
+        released.swapWith (chunkBlock);
         chunkTime = 0;
     }
 
@@ -258,12 +323,17 @@ void JuceVSTWrapper::timerCallback()
         releaseChunk();
 
     callHostIdle();
+
+    // Calls that waited for a host thread that never came.
+    if (! editorCallsWaitForHostThread())
+        deliverEditorHostCalls();
 }
 
 //==============================================================================
 intptr_t JuceVSTWrapper::editGetRect (void** rect)
 {
     intptr_t result = 0;
+    const juce::ScopeGuard deliverAfterwards { [this] { deliverEditorHostCalls(); } };
 
     MessageThread::callSync ([&]
     {
@@ -291,6 +361,8 @@ intptr_t JuceVSTWrapper::editOpen (void* parentWindow, intptr_t)
     // The host's own display connection (if it passes one) belongs to its
     // thread; the editor uses JUCE's connection on the message thread.
     intptr_t result = 0;
+    editorOpenedAt = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
+    const juce::ScopeGuard deliverAfterwards { [this] { deliverEditorHostCalls(); } };
 
     MessageThread::callSync ([&]
     {
@@ -314,12 +386,17 @@ intptr_t JuceVSTWrapper::editOpen (void* parentWindow, intptr_t)
 void JuceVSTWrapper::editClose()
 {
     MessageThread::callSync ([this] { deleteEditorWrapper(); });
+    deliverEditorHostCalls();
 }
 
 void JuceVSTWrapper::editIdle()
 {
+    hostLendsEditorThread = true;
+
     if (MessageThread::isThisTheMessageThread())
         runIdleWork();
+
+    deliverEditorHostCalls();
 }
 
 void JuceVSTWrapper::createEditorWrapper()
@@ -374,37 +451,150 @@ void JuceVSTWrapper::runIdleWork()
 
 void JuceVSTWrapper::callHostIdle()
 {
-    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || idleGuard)
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || idleGuard || editorWindow == nullptr)
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    // Wanted now, made on the host's thread; the 20 ms spacing is kept there.
+    hostIdleWanted = true;
 
-    if (now > lastHostIdleTime + 20 && editorWindow != nullptr)
-    {
-        lastHostIdleTime = now;
-        idleGuard = true;
-        callHost (audioMasterIdle);
-        idleGuard = false;
-    }
+    if (! editorCallsWaitForHostThread())
+        deliverEditorHostCalls();
 }
 
-void JuceVSTWrapper::resizeHostFrame (int width, int height)
+void JuceVSTWrapper::callHostIdleNow()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now <= lastHostIdleTime.load() + 20)
+        return;
+
+    lastHostIdleTime = now;
+
+    // On the message thread (a host without idle) the guard keeps the timer
+    // and the paint hook out while the host runs its idle.
+    const bool onMessageThread = MessageThread::isThisTheMessageThread();
+
+    if (onMessageThread)
+        idleGuard = true;
+
+    callHost (audioMasterIdle);
+
+    if (onMessageThread)
+        idleGuard = false;
+}
+
+bool JuceVSTWrapper::resizeHostFrame (int width, int height)
+{
+    if (editorWindow == nullptr)
+        return false;
+
+    EditorHostCall call { EditorHostCall::Kind::sizeWindow };
+    call.width = width;
+    call.height = height;
+    sendEditorHostCall (call);
+    return true;
+}
+
+void JuceVSTWrapper::finishHostFrameResize (int width, int height, bool hostResized)
 {
     if (editorWindow == nullptr)
         return;
 
-    bool hostResized = false;
-
-    if (callHost (audioMasterCanDo, 0, 0, const_cast<char*> ("sizeWindow")) != 0)
-        hostResized = callHost (audioMasterSizeWindow, width, height) != 0;
-
     auto* peer = editorWindow->getPeer();
 
+    // The walk measures the borders around the editor's window at its old
+    // size, so the window itself takes the new size only after it.
     if (! hostResized && peer != nullptr)
         HostWindowOps::get().resizeHostFrames (peer->getNativeHandle(), width, height);
 
     if (editorWindow->isOnDesktop() && peer != nullptr)
         peer->handleMovedOrResized();
+
+    editorWindow->setSize (width, height);
+}
+
+//==============================================================================
+bool JuceVSTWrapper::editorCallsWaitForHostThread() const noexcept
+{
+    if (hostLendsEditorThread.load())
+        return true;
+
+    // No editor opened by the host: nobody would come for them.
+    const juce::uint32 opened = editorOpenedAt.load();
+
+    if (opened == 0)
+        return false;
+
+    return juce::Time::getMillisecondCounter() - opened <= idleGraceMs;
+}
+
+void JuceVSTWrapper::sendEditorHostCall (const EditorHostCall& call)
+{
+    {
+        std::lock_guard<std::mutex> lock (editorCallMutex);
+        editorCalls.push_back (call);
+    }
+
+    if (! editorCallsWaitForHostThread())
+        deliverEditorHostCalls();
+}
+
+void JuceVSTWrapper::deliverEditorHostCalls()
+{
+    // One delivery at a time, in order; a host that calls back into the
+    // plug-in from one of these calls finds the delivery under way.
+    if (deliveringEditorCalls.exchange (true))
+        return;
+
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock (editorCallMutex);
+            editorCallsInDelivery.swap (editorCalls);
+        }
+
+        if (editorCallsInDelivery.empty())
+            break;
+
+        for (const auto& call : editorCallsInDelivery)
+            deliver (call);
+
+        editorCallsInDelivery.clear();
+    }
+
+    if (hostIdleWanted.exchange (false))
+        callHostIdleNow();
+
+    deliveringEditorCalls = false;
+}
+
+void JuceVSTWrapper::deliver (const EditorHostCall& call)
+{
+    switch (call.kind)
+    {
+        case EditorHostCall::Kind::automate:
+            callHost (audioMasterAutomate, call.index, 0, nullptr, call.value);
+            break;
+
+        case EditorHostCall::Kind::beginEdit:
+            callHost (audioMasterBeginEdit, call.index);
+            break;
+
+        case EditorHostCall::Kind::endEdit:
+            callHost (audioMasterEndEdit, call.index);
+            break;
+
+        case EditorHostCall::Kind::sizeWindow:
+        {
+            bool hostResized = false;
+
+            if (callHost (audioMasterCanDo, 0, 0, const_cast<char*> ("sizeWindow")) != 0)
+                hostResized = callHost (audioMasterSizeWindow, call.width, call.height) != 0;
+
+            MessageThread::callSync ([&] { finishHostFrameResize (call.width, call.height, hostResized); });
+            break;
+        }
+    }
 }
 
 //==============================================================================
@@ -456,11 +646,48 @@ int32_t JuceVSTWrapper::canDo (const char* text)
 //==============================================================================
 void JuceVSTWrapper::reportParameterChange (int index, float value)
 {
-    setParameterAutomated (index, value);
+    // The processor first, then the host.
+    setParameter (index, value);
+
+    if (gestureDepth > 0 && index >= 0 && (size_t) index < inGesture.size() && ! inGesture[(size_t) index])
+    {
+        inGesture[(size_t) index] = true;
+        gestureParameters.push_back (index);
+        sendEditorHostCall ({ EditorHostCall::Kind::beginEdit, index });
+    }
+
+    sendEditorHostCall ({ EditorHostCall::Kind::automate, index, value });
+}
+
+void JuceVSTWrapper::beginParameterGesture()
+{
+    ++gestureDepth;
+}
+
+void JuceVSTWrapper::endParameterGesture()
+{
+    if (gestureDepth == 0 || --gestureDepth > 0)
+        return;
+
+    for (const auto index : gestureParameters)
+    {
+        inGesture[(size_t) index] = false;
+        sendEditorHostCall ({ EditorHostCall::Kind::endEdit, index });
+    }
+
+    gestureParameters.clear();
+}
+
+void JuceVSTWrapper::askForTimeInfo()
+{
+    if (! timeInfoAsked.exchange (true))
+        callHost (audioMasterCanDo, 0, 0, const_cast<char*> ("sendVstTimeInfo"));
 }
 
 bool JuceVSTWrapper::queryHostPosition (HostPosition& position)
 {
+    askForTimeInfo();
+
     constexpr intptr_t requested = kVstPpqPosValid | kVstTempoValid | kVstBarsValid
                                  | kVstTimeSigValid | kVstSmpteValid | kVstClockValid;
     static_assert (requested == 0xEE00, "time-info request mask");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include "plugin/AudioEffectX.h"
 #include "plugin/AudioFilterBase.h"
 #include "plugin/EditorCompWrapper.h"
@@ -34,6 +35,8 @@ public:
     // FilterNativeCallbacks
     bool queryHostPosition (HostPosition& position) override;
     void reportParameterChange (int index, float value) override;
+    void beginParameterGesture() override;
+    void endParameterGesture() override;
 
     //==============================================================================
     // Editor hosting; everything here runs on the message thread.
@@ -43,8 +46,14 @@ public:
     void runIdleWork();
     /** Gives the host idle time while a mouse button is held, at most every 20 ms. */
     void callHostIdle();
-    /** Makes the host's frame fit an editor of this size. */
-    void resizeHostFrame (int width, int height);
+    /** Makes the host's frame, and then the editor's window, fit an editor of
+        this size: at once, or once the host has answered on its own thread.
+        False when there is no editor window to resize. */
+    bool resizeHostFrame (int width, int height);
+    /** How long after effEditOpen a host that has sent no effEditIdle yet is
+        still expected to lend a thread; after that the editor's host calls
+        are made from the message thread. */
+    static constexpr juce::uint32 idleGraceMs = 1000;
     EditorCompWrapper* getEditorWindow() const noexcept { return editorWindow.get(); }
 
     /** Converts the host's time information; public so it can be checked alone. */
@@ -93,6 +102,39 @@ private:
     void timerCallback() override;
     void releaseChunk();
 
+    /** A call to the host that the editor caused (a gesture's automation and
+        its brackets, or a size request). The editor runs on the module's
+        message thread, but hosts expect these on a thread of their own, so
+        they wait in editorCalls until the host next calls an editor opcode
+        (effEditIdle, effEditOpen, effEditClose, effEditGetRect) and are made
+        there. A host that never sends effEditIdle gets them from the message
+        thread, as a host without idle must. */
+    struct EditorHostCall
+    {
+        enum class Kind : uint8_t { automate, beginEdit, endEdit, sizeWindow };
+        Kind kind;
+        int32_t index = 0;
+        float value = 0.0f;
+        int width = 0, height = 0;
+    };
+
+    void sendEditorHostCall (const EditorHostCall& call);
+    /** Makes the waiting calls (and a wanted idle) on the calling thread. */
+    void deliverEditorHostCalls();
+    void deliver (const EditorHostCall& call);
+    void callHostIdleNow();
+    bool editorCallsWaitForHostThread() const noexcept;
+    /** The part of a resize the host did not do, on the message thread. */
+    void finishHostFrameResize (int width, int height, bool hostResized);
+
+    /** Brings the processor to a sample rate the host set while processing;
+        called with processLock held, at a block boundary. */
+    void followHostSampleRate();
+    double usableSampleRate() const noexcept;
+
+    /** Asks the host once whether it gives time information. */
+    void askForTimeInfo();
+
     std::unique_ptr<AudioFilterBase> processor;
 
     // The chunk handed to the host stays alive until the next chunk call or
@@ -108,6 +150,20 @@ private:
 
     juce::MidiBuffer midiBuffer;
     std::atomic<bool> processing { false };
+    std::atomic<bool> timeInfoAsked { false };
+
+    std::mutex editorCallMutex;
+    std::vector<EditorHostCall> editorCalls, editorCallsInDelivery;
+    std::atomic<bool> deliveringEditorCalls { false };
+    std::atomic<bool> hostIdleWanted { false };
+    std::atomic<bool> hostLendsEditorThread { false };
+    std::atomic<juce::uint32> editorOpenedAt { 0 };
+
+    // The open gesture's parameters in the order they were first written;
+    // message thread only.
+    int gestureDepth = 0;
+    std::vector<bool> inGesture;
+    std::vector<int32_t> gestureParameters;
 
     JUCE_DECLARE_NON_COPYABLE (JuceVSTWrapper)
 };

@@ -72,7 +72,9 @@ void stop()
 
 #else
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <semaphore.h>
 #include <thread>
 
 extern "C" int __cxa_atexit (void (*function) (void*), void* argument, void* dso);
@@ -97,6 +99,33 @@ namespace
     std::atomic<bool> quitRequested { false };
     std::atomic<bool> wakePosted { false };
     std::atomic<bool> skipShutdown { false };
+
+    // Posted by the C library itself when the process exits, so the module
+    // can tell an exit from an unload: at exit the loader may already have
+    // finalised libX11 before this module's finaliser runs, and nothing of X
+    // may be touched then. The handler is a C library function on memory the
+    // module never frees, so it stays valid after the module is unloaded.
+    sem_t* processExitSignal = nullptr;
+
+    void watchForProcessExit()
+    {
+        auto* signal = static_cast<sem_t*> (std::malloc (sizeof (sem_t)));
+
+        if (signal == nullptr || sem_init (signal, 0, 0) != 0)
+            return;
+
+        // Tied to a handle no library has (the semaphore's own address): every
+        // handler runs at exit, but an unload runs only its own library's.
+        using ExitHandler = void (*) (void*);
+        if (__cxa_atexit (reinterpret_cast<ExitHandler> (&sem_post), signal, signal) == 0)
+            processExitSignal = signal;
+    }
+
+    bool processIsExiting()
+    {
+        int posted = 0;
+        return processExitSignal != nullptr && sem_getvalue (processExitSignal, &posted) == 0 && posted > 0;
+    }
 
     void run()
     {
@@ -162,7 +191,13 @@ void ensureRunning()
         // static objects, this handler runs before their destructors.
         // Tied to this module (not to the process), so unloading the module
         // drops the handler with it.
-        static const bool exitHandlerRegistered = __cxa_atexit ([] (void*) { abandon(); }, nullptr, &__dso_handle) == 0;
+        // The exit watch is registered after it, so at exit (handlers run last
+        // registered first) it is posted before abandon looks at it.
+        static const bool exitHandlerRegistered = [] {
+            const bool registered = __cxa_atexit ([] (void*) { abandon(); }, nullptr, &__dso_handle) == 0;
+            watchForProcessExit();
+            return registered;
+        }();
         (void) exitHandlerRegistered;
     }
 
@@ -208,7 +243,11 @@ void abandon()
     // Shutting JUCE down unloads the X libraries, which needs the loader
     // lock that a module destructor already holds: only the loop is ended.
     join (false);
-    HostWindowOps::get().shutdown();
+
+    // At an unload the error handler goes back to the host; at process exit
+    // X is left alone (libX11 may be finalised already).
+    if (! processIsExiting())
+        HostWindowOps::get().shutdown();
 }
 }
 #endif

@@ -12,7 +12,20 @@
     (closing an instance, opening or closing an editor) is handed to it with
     callSync. The thread starts with the first instance and stops when the
     module is unloaded; no window-system connection is made until an editor
-    is opened. */
+    is opened.
+
+    The host, though, expects its callbacks on a thread of its own: Carla
+    checks that audioMasterIdle comes on its main thread, and every host
+    runs its automation recording and undo on its user-interface thread. So
+    the host calls the editor causes (automation from gestures with their
+    begin/end brackets, idle while a control is dragged, size requests) are
+    not made on this thread. They wait in the wrapper until the host next
+    calls an editor opcode and are made there, on the host's thread:
+    effEditIdle (every 5 to 100 ms in real hosts), and at the end of
+    effEditOpen, effEditGetRect and effEditClose. A host that has sent no
+    effEditIdle within a second of opening the editor lends no thread at
+    all; it gets the calls from this thread, as before, or it would never
+    hear of the user's changes. */
 namespace MessageThread
 {
     /** Starts the thread if needed and returns once its message manager exists. */

@@ -2,6 +2,7 @@
 #include "plugin/MessageThread.h"
 
 XErrorHandler X11HostWindowOps::previousHandler = nullptr;
+bool X11HostWindowOps::handlerInstalled = false;
 std::atomic<int> X11HostWindowOps::ignoredErrors { 0 };
 std::atomic<Display*> X11HostWindowOps::ownDisplay { nullptr };
 
@@ -32,6 +33,7 @@ void X11HostWindowOps::installErrorHandler()
         return;
 
     const XErrorHandler current = x->setErrorHandler (handleError);
+    handlerInstalled = true;
 
     // Keep whatever the host (or anyone after us) installed as the handler
     // for everything that is not ours.
@@ -222,6 +224,9 @@ void X11HostWindowOps::shutdown()
 
     colormaps.clear();
 
+    if (! handlerInstalled)
+        return;
+
     // Hand the error handler back before this code is unmapped; if someone
     // installed another one after us, leave theirs in place.
     const XErrorHandler current = x->setErrorHandler (previousHandler);
@@ -230,4 +235,5 @@ void X11HostWindowOps::shutdown()
         x->setErrorHandler (current);
 
     previousHandler = nullptr;
+    handlerInstalled = false;
 }

@@ -56,6 +56,7 @@ private:
     std::map<Window, Colormap> colormaps;   // of the editor windows attached now
 
     static XErrorHandler previousHandler;
+    static bool handlerInstalled;
     static std::atomic<int> ignoredErrors;
     static std::atomic<Display*> ownDisplay;
 };

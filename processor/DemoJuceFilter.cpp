@@ -370,6 +370,16 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
         record.name = name != nullptr ? *name : currentProgramName;
     }
 
+    // The current program comes back as it was saved, as selecting it would
+    // bring it: hosts restore a session with the bank alone and select no
+    // program afterwards.
+    const auto& current = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
+
+    for (int i = 0; i < numParameters; ++i)
+        storeValue (i, current.get (i));
+
+    currentProgramName = current.name;
+
     notifyChange();
 }
 

@@ -3,7 +3,10 @@
 #include "tests/editorhost/EditorHostFixture.h"
 #include "host/HostWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace edhost
 {
@@ -14,6 +17,23 @@ class ThreadingPattern : public EditorHostFixture,
                          public ::testing::WithParamInterface<const char*>
 {
 };
+
+/** The begin-edit, automate and end-edit calls for one parameter as "[", "a" and "]". */
+std::string bracketsOf (const std::vector<HostEvent>& events, int index)
+{
+    std::string shape;
+    for (const auto& e : events)
+        if (e.whole ("index") == index)
+        {
+            if (e.name == "begin-edit")
+                shape += '[';
+            else if (e.name == "automate")
+                shape += 'a';
+            else if (e.name == "end-edit")
+                shape += ']';
+        }
+    return shape;
+}
 
 std::vector<HostEvent> automationOf (const std::vector<HostEvent>& events, int index)
 {
@@ -97,6 +117,25 @@ TEST_P (ThreadingPattern, EditorPaintsFollowsThePointerReportsAutomationAndClose
                                { return e.whole ("index") == Layout::fOnButton && e.number ("value") == 1.0; }))
         << host.outcome();
     EXPECT_TRUE (settledPictureAfter (window, off) == turned);
+
+    // Each gesture is bracketed for the host: begin before the first automation of its
+    // parameter, end after the last, the drag as one gesture and each click as one.
+    for (int waited = 0; waited < 100 && bracketsOf (host.events(), Layout::fOnButton) != "[a][a]"; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    events = host.events();
+    EXPECT_EQ (bracketsOf (events, Layout::fOnButton), "[a][a]");
+    const std::string drag = bracketsOf (events, Layout::fFeedbackLeft);
+    EXPECT_EQ (drag.front(), '[');
+    EXPECT_EQ (drag.back(), ']');
+    EXPECT_EQ (std::count (drag.begin(), drag.end(), '['), 1) << drag;
+    EXPECT_EQ (std::count (drag.begin(), drag.end(), ']'), 1) << drag;
+
+    // Every call the editor caused came on the thread the host drives the editor from; a
+    // host that never sends idle lends none, and gets them from the module's own thread.
+    const bool lendsThread = std::string (GetParam()) != "d";
+    for (const auto& e : events)
+        if (e.name == "automate" || e.name == "idle" || e.name == "begin-edit" || e.name == "end-edit")
+            EXPECT_EQ (e.text ("thread"), lendsThread ? "window" : "other") << e.name << " in pattern " << GetParam();
 
     // The user makes the host's window larger: the editor stays as it is in its corner and
     // the host's own background fills the rest.

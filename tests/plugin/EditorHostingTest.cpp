@@ -154,6 +154,8 @@ TEST_F (EditorHosting, SizeChangeGoesThroughTheHostWhenItOffersSizeWindow)
 
     wrapper->getEditorWindow()->getEditor()->setSize (600, 350);
     qvtest::pumpMessages();
+    EXPECT_EQ (host.sizeRequests.size(), 0u) << "the request waits for the host's own thread";
+    dispatch (effEditIdle);
 
     ASSERT_EQ (host.sizeRequests.size(), 1u);
     EXPECT_EQ (host.sizeRequests[0], std::make_pair (600, 350));
@@ -175,6 +177,7 @@ TEST_F (EditorHosting, WithoutSizeWindowTheHoldingWindowsGrowByTheirBorders)
 
     wrapper->getEditorWindow()->getEditor()->setSize (600, 350);
     qvtest::pumpMessages();
+    dispatch (effEditIdle);
 
     EXPECT_EQ (host.sizeRequests.size(), 0u);
     EXPECT_EQ (windows.size (editorXWindow()), std::make_pair (600, 350));
@@ -191,6 +194,7 @@ TEST_F (EditorHosting, TheWalkStopsAfterTheTopLevelWindow)
 
     wrapper->getEditorWindow()->getEditor()->setSize (400, 300);
     qvtest::pumpMessages();
+    dispatch (effEditIdle);
 
     EXPECT_EQ (windows.size (panel), std::make_pair (400, 300));
     EXPECT_EQ (windows.size (top), std::make_pair (410, 310));
@@ -209,6 +213,7 @@ TEST_F (EditorHosting, HostIdleOnlyWhileAButtonIsHeldAndAtMostEvery20ms)
         {
             editor->repaint();
             qvtest::pumpMessagesFor (1);
+            dispatch (effEditIdle);
         }
     };
 
@@ -223,6 +228,26 @@ TEST_F (EditorHosting, HostIdleOnlyWhileAButtonIsHeldAndAtMostEvery20ms)
     ASSERT_GE (host.idleTimes.size(), 3u);
     for (size_t i = 1; i < host.idleTimes.size(); ++i)
         EXPECT_GE (host.idleTimes[i] - host.idleTimes[i - 1], 21u);
+}
+
+TEST_F (EditorHosting, AHostThatNeverIdlesStillGetsTheEditorsCallsAfterAGrace)
+{
+    host.acceptsSizeWindow = true;
+    const Window parent = windows.make (DefaultRootWindow (windows.display), 525, 312);
+    ASSERT_EQ (dispatch (effEditOpen, 0, 0, (void*) (uintptr_t) parent), 1);
+
+    wrapper->getEditorWindow()->getEditor()->setSize (600, 350);
+    qvtest::pumpMessagesFor (100);
+    EXPECT_EQ (host.sizeRequests.size(), 0u) << "a host may still lend its thread";
+
+    // No effEditIdle within the grace: the calls come from the message thread.
+    qvtest::pumpMessagesFor ((int) JuceVSTWrapper::idleGraceMs + 2 * JuceVSTWrapper::timerPeriodMs);
+    ASSERT_EQ (host.sizeRequests.size(), 1u);
+    EXPECT_EQ (host.sizeRequests[0], std::make_pair (600, 350));
+
+    wrapper->getEditorWindow()->getEditor()->setSize (525, 312);
+    qvtest::pumpMessages();
+    EXPECT_EQ (host.sizeRequests.size(), 2u) << "from then on at once";
 }
 
 TEST_F (EditorHosting, IdleFromTheMessageThreadRunsTimersAndRepaints)

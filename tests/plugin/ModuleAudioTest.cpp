@@ -46,12 +46,14 @@ TEST_F (ModuleAudio, ProcessingBeforeAnyResumeUsesTheRateTheHostSet)
     EXPECT_EQ (echoPosition(), 4800);
 }
 
-TEST_F (ModuleAudio, RateChangesReachTheEngineAtTheNextResume)
+TEST_F (ModuleAudio, RateChangesReachTheEngineAtTheNextBlockOrResume)
 {
+    // A rate sent while processing is not left waiting for a resume that
+    // some hosts never send.
     sampleRate (44100.0f);
     mainsChanged (true);
     sampleRate (96000.0f);
-    EXPECT_EQ (echoPosition(), 4410);
+    EXPECT_EQ (echoPosition(), 9600);
 
     mainsChanged (false);
     mainsChanged (true);

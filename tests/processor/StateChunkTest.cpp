@@ -170,7 +170,7 @@ TEST_F (StateChunks, NumbersAreReadLikeStrtodWhateverTheLocale)
         GTEST_LOG_ (INFO) << "de_DE.UTF-8 not installed; ran in the C locale only";
 }
 
-TEST_F (StateChunks, BankLoadChangesOnlyTheRecords)
+TEST_F (StateChunks, BankLoadChangesTheRecordsAndBringsBackTheCurrentOne)
 {
     filter.setParameter (fDelayLeft, 0.9f);
     filter.renameProgram (0, "Current");
@@ -181,8 +181,12 @@ TEST_F (StateChunks, BankLoadChangesOnlyTheRecords)
     setBank (envelope (bank));
     qvtest::pumpMessages();
 
+    // Hosts restore a session with the bank alone: the current program's
+    // record comes back as the sound, as selecting it would bring it.
     EXPECT_EQ (changes.count, 1);
-    EXPECT_EQ (filter.getParameter (fDelayLeft), 0.9f);       // the sound stays until a program is chosen
+    EXPECT_EQ (filter.getParameter (fDelayLeft), 0.1f);
+    EXPECT_EQ (filter.getParameter (fFeedbackLeft), 0.0f);
+    EXPECT_EQ (filter.getCurrentProgramName(), "Current");
     EXPECT_EQ (filter.getCurrentProgram(), 0);
     EXPECT_EQ (filter.getProgramName (5), "Five");
     EXPECT_EQ (filter.getProgramName (7), "Current");         // missing names take the current name

@@ -129,11 +129,14 @@ struct Instance
         return peer != nullptr ? static_cast<HWND> (peer->getNativeHandle()) : nullptr;
     }
 
-    /** The editor component takes a new size by itself. */
+    /** The editor component takes a new size by itself; the host's next idle
+        call is where the module asks it to resize. */
     void resizeEditor (int width, int height)
     {
         wrapper->getEditorWindow()->getEditor()->setSize (width, height);
         pump (200);
+        effect->dispatcher (effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        pump (100);
     }
 
     JuceVSTWrapper* wrapper;

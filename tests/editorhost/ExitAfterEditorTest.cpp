@@ -1,0 +1,39 @@
+// Hosts that end after showing the editor: many exit without unloading the module, and
+// at exit the loader may finalise libX11 before the module. The process must end
+// normally; an ordinary unload hands the host its X error handler back.
+#include <gtest/gtest.h>
+#include "tests/editorhost/XvfbServer.h"
+#include "tests/support/RunProcess.h"
+
+#include <algorithm>
+#include <string>
+
+namespace edhost
+{
+namespace
+{
+class ExitAfterEditor : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (ExitAfterEditor, HostProcessEndsNormally)
+{
+    XvfbServer server;
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+
+    const auto result = qvtest::runProcess (QV_EXIT_AFTER_EDITOR_HOST,
+                                            { std::string (QV_TEST_BUILD_DIR) + "/QV-DelayTX.so", GetParam() },
+                                            { server.environment() });
+    EXPECT_EQ (result.signal, 0) << "ended by signal " << result.signal << "\n" << result.err;
+    EXPECT_EQ (result.exitCode, 0) << result.out << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P (Endings, ExitAfterEditor, ::testing::Values ("exit-closed", "exit-open", "unload"),
+                          [] (const auto& info)
+                          {
+                              std::string name = info.param;
+                              name.erase (std::remove (name.begin(), name.end(), '-'), name.end());
+                              return name;
+                          });
+}
+}
