@@ -142,6 +142,16 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
     if (! qEffect::isUsableSampleRate (rate))
         rate = 44100.0f;
 
+    // QV_FUZZ_WAIVE_PAN: no finiteness rule once a pan control was set
+    // outside 0 ... 1, for runs on an engine that does not limit them yet.
+    static const bool waivePan = std::getenv ("QV_FUZZ_WAIVE_PAN") != nullptr;
+    bool panOutside = false;
+    const auto notePan = [&panOutside] (int which, float v)
+    {
+        if (which >= 22 && ! (v >= 0.0f && v <= 1.0f))
+            panOutside = true;
+    };
+
     // As the processor does before the first block: every setter once.
     for (int k = 0; k < 24; ++k)
     {
@@ -156,15 +166,6 @@ std::string EngineFuzzHarness::run (const uint8_t* data, size_t size)
     uint32_t noise = 1;
     int done = 0;
     bool audioOnly = true;   // every sample so far finite and within -1 ... 1
-    // QV_FUZZ_WAIVE_PAN: no finiteness rule once a pan control was set
-    // outside 0 ... 1, for runs on an engine that does not limit them yet.
-    static const bool waivePan = std::getenv ("QV_FUZZ_WAIVE_PAN") != nullptr;
-    bool panOutside = false;
-    const auto notePan = [&panOutside] (int which, float v)
-    {
-        if (which >= 22 && ! (v >= 0.0f && v <= 1.0f))
-            panOutside = true;
-    };
 
     while (! in.empty() && done < maxFrames)
     {
