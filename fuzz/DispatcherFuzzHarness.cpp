@@ -69,6 +69,7 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     const auto hostBlockSize = (int32_t) in.below (maxFrames + 1);
     plugin = FuzzModule::openInstance (rate, hostBlockSize);
     lastChunk.clear();
+    lastChunkIsBank = false;
     chunkPointer = rectPointer = nullptr;
     chunkPointerSize = 0;
     noiseState = 1;
@@ -216,7 +217,7 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
     int32_t frames;
     if (sizeChoice < 200)      frames = (int32_t) in.below (usualFrames + 1);
     else if (sizeChoice < 225) frames = (int32_t) (in.u8() % 65);
-    else if (sizeChoice < 245) frames = nonPositive[in.u8() % 4];
+    else if (sizeChoice < 250) frames = nonPositive[in.u8() % 4];
     else if (sizeChoice < 255) frames = (int32_t) in.below (maxFrames + 1);
     else                       frames = 65536 + (int32_t) in.below (65536);   // a very large block
 
@@ -308,13 +309,17 @@ std::string DispatcherFuzzHarness::chunkStep (ByteReader& in)
     chunkPointer = nullptr;
     chunkPointerSize = 0;
 
-    if ((choice & 2) != 0 || lastChunk.empty())
+    // A bank held from an earlier step is set again only as rarely as a
+    // fresh one is fetched.
+    const bool heldBankTooCostly = lastChunkIsBank && programOnly;
+    if ((choice & 2) != 0 || lastChunk.empty() || heldBankTooCostly)
     {
         void* address = nullptr;
         const intptr_t size = plugin->dispatch (effGetChunk, programOnly ? 1 : 0, 0, &address);
         if (size <= 0 || address == nullptr)
             return "effGetChunk handed out nothing";
         lastChunk.assign (static_cast<const uint8_t*> (address), static_cast<const uint8_t*> (address) + size);
+        lastChunkIsBank = ! programOnly;
         ChunkDocument doc;
         if (const auto bad = doc.parse (lastChunk); ! bad.empty())
             return "effGetChunk handed out a chunk with " + bad;
@@ -340,6 +345,7 @@ std::string DispatcherFuzzHarness::takeChunkPointer (int32_t index, intptr_t siz
         return "effGetChunk answered " + std::to_string (size) + " bytes at a null address";
 
     lastChunk.assign (static_cast<const uint8_t*> (address), static_cast<const uint8_t*> (address) + size);
+    lastChunkIsBank = index == 0;
     ChunkDocument doc;
     if (const auto bad = doc.parse (lastChunk); ! bad.empty())
         return "effGetChunk (" + std::to_string (index) + ") handed out a chunk with " + bad;
@@ -412,8 +418,10 @@ std::string DispatcherFuzzHarness::lifecycleStep (ByteReader& in)
         {
             // A chunk between blocks: one the plug-in wrote earlier in this
             // script (as either kind), else a fresh program chunk.
-            const bool programOnly = (in.u8() & 1) != 0;
-            std::vector<uint8_t> chunk = lastChunk.empty() ? plugin->getChunk (true) : lastChunk;
+            const uint8_t c = in.u8();
+            const bool programOnly = (c & 1) != 0;
+            const bool fresh = lastChunk.empty() || (lastChunkIsBank && (c & 0xe0) != 0xe0);
+            std::vector<uint8_t> chunk = fresh ? plugin->getChunk (true) : lastChunk;
             chunkPointer = nullptr;
             chunkPointerSize = 0;
             plugin->dispatch (effSetChunk, programOnly ? 1 : 0, (intptr_t) chunk.size(), chunk.data());

@@ -44,11 +44,11 @@ public:
     /** Empty when every step kept the rules; otherwise what broke. */
     std::string run (const uint8_t* data, size_t size);
 
-    static constexpr int maxSteps = 256;
+    static constexpr int maxSteps = 64;
     static constexpr size_t bufferSize = 1024;
     static constexpr int maxFrames = 4096;
     /** Most blocks are at most this long (a host's usual sizes). */
-    static constexpr int usualFrames = 1024;
+    static constexpr int usualFrames = 256;
 
     /** Bytes the opcode may write into the host's buffer (texts with their
         zero byte; a pointer for the opcodes that hand one back). */
@@ -72,6 +72,7 @@ private:
     void* pointerSlot = nullptr;
     void* valueSlot = nullptr;
     std::vector<uint8_t> lastChunk;
+    bool lastChunkIsBank = false;
 
     // What the plug-in handed out and must still keep.
     void* chunkPointer = nullptr;
