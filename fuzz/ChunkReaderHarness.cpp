@@ -201,6 +201,16 @@ std::string ChunkReaderHarness::run (const uint8_t* data, size_t size)
     const bool programOnly = (data[0] & 1) != 0;
     const uint8_t* chunk = data + 1;
     const size_t chunkSize = size - 1;
+
+    // QV_FUZZ_WAIVE_PI: inputs with "<?" past the first bytes are skipped,
+    // for runs on a reader that still hands such text to JUCE's parser
+    // (text after a processing instruction inside an element makes it loop
+    // for ever).
+    static const bool waiveInstructions = std::getenv ("QV_FUZZ_WAIVE_PI") != nullptr;
+    if (waiveInstructions)
+        for (size_t i = 9; i + 1 < chunkSize; ++i)
+            if (chunk[i] == '<' && chunk[i + 1] == '?')
+                return {};
     const int sizeArgument = chunkSize > (size_t) INT32_MAX ? INT32_MAX : (int) chunkSize;
 
     if (programOnly)
