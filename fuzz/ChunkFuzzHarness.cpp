@@ -139,8 +139,21 @@ std::string ChunkFuzzHarness::checkProgramLoad (const PluginSnapshot& after) con
 
 std::string ChunkFuzzHarness::checkBankLoad (const PluginSnapshot& after) const
 {
-    if (const auto diff = baseline.compareCurrent (after); ! diff.empty())
-        return "a bank chunk changed more than the programs: " + diff;
+    // The current program's freshly loaded record becomes the current
+    // values and name, as selecting that program would.
+    const int current = baselineProgramIndex;
+
+    if (after.currentProgram() != current)
+        return "a bank chunk changed the current program to " + std::to_string (after.currentProgram());
+
+    for (int i = 0; i < PluginSnapshot::numParameters; ++i)
+        if (after.recordValue (current, i) != after.currentValueText (i))
+            return "after a bank chunk, value " + std::to_string (i) + " is " + after.currentValueText (i)
+                   + " but the current program holds " + after.recordValue (current, i);
+
+    if (after.recordName (current) != after.currentProgramName())
+        return "after a bank chunk, the current program is named \"" + after.recordName (current)
+               + "\" but the current name is \"" + after.currentProgramName() + "\"";
 
     return {};
 }
