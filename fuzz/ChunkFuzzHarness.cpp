@@ -1,5 +1,6 @@
 #include "fuzz/ChunkFuzzHarness.h"
 #include "fuzz/FuzzModule.h"
+#include <cstdlib>
 #include <stdexcept>
 
 ChunkFuzzHarness::ChunkFuzzHarness()
@@ -55,6 +56,14 @@ std::string ChunkFuzzHarness::run (const uint8_t* data, size_t size)
         return {};
 
     const bool programChunk = (data[0] & 1) != 0;
+
+    // QV_FUZZ_WAIVE_PI: as in ChunkReaderHarness, inputs with "<?" past the
+    // first bytes are skipped until the reader refuses them.
+    static const bool waiveInstructions = std::getenv ("QV_FUZZ_WAIVE_PI") != nullptr;
+    if (waiveInstructions)
+        for (size_t i = 10; i + 1 < size; ++i)
+            if (data[i] == '<' && data[i + 1] == '?')
+                return {};
 
     // A buffer of exactly the chunk's size, so reading past it is caught.
     std::vector<uint8_t> chunk (data + 1, data + size);
