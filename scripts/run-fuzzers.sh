@@ -51,7 +51,10 @@ for target in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -timeout=10 -artifact_prefix="$artifacts/" -print_final_stats=1)
     case "$kind" in
         chunk)
-            options+=(-dict=fuzz/chunk.dict)
+            # No leak check after every input (JUCE's string pool keeps every
+            # new attribute name, which made libFuzzer run a tenth of the
+            # inputs twice); LeakSanitizer still checks at the end.
+            options+=(-dict=fuzz/chunk.dict -detect_leaks=0)
             [ "$max_len" != 0 ] && options+=(-max_len="$max_len") ;;
         dispatcher)
             options+=(-max_len=512) ;;   # up to the script's 64 steps
