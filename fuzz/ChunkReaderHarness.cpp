@@ -211,6 +211,22 @@ std::string ChunkReaderHarness::run (const uint8_t* data, size_t size)
         for (size_t i = 9; i + 1 < chunkSize; ++i)
             if (chunk[i] == '<' && chunk[i + 1] == '?')
                 return {};
+
+    // QV_FUZZ_WAIVE_REF: inputs with an '&' that no ';' follows within 12
+    // bytes are skipped, for runs on a reader that still hands such text to
+    // JUCE's parser (a character reference cut at the end of the text makes
+    // it read past the text).
+    static const bool waiveReferences = std::getenv ("QV_FUZZ_WAIVE_REF") != nullptr;
+    if (waiveReferences)
+        for (size_t i = 8; i < chunkSize; ++i)
+            if (chunk[i] == '&')
+            {
+                size_t j = i + 1;
+                while (j < chunkSize && j < i + 12 && chunk[j] != ';')
+                    ++j;
+                if (j >= chunkSize || chunk[j] != ';')
+                    return {};
+            }
     const int sizeArgument = chunkSize > (size_t) INT32_MAX ? INT32_MAX : (int) chunkSize;
 
     if (programOnly)
