@@ -65,6 +65,19 @@ std::string ChunkFuzzHarness::run (const uint8_t* data, size_t size)
             if (data[i] == '<' && data[i + 1] == '?')
                 return {};
 
+    // QV_FUZZ_WAIVE_REF: likewise for an '&' that no ';' follows within 12 bytes.
+    static const bool waiveReferences = std::getenv ("QV_FUZZ_WAIVE_REF") != nullptr;
+    if (waiveReferences)
+        for (size_t i = 9; i < size; ++i)
+            if (data[i] == '&')
+            {
+                size_t j = i + 1;
+                while (j < size && j < i + 12 && data[j] != ';')
+                    ++j;
+                if (j >= size || data[j] != ';')
+                    return {};
+            }
+
     // A buffer of exactly the chunk's size, so reading past it is caught.
     std::vector<uint8_t> chunk (data + 1, data + size);
     plugin->dispatch (vst::effSetChunk, programChunk ? 1 : 0, (intptr_t) chunk.size(), chunk.empty() ? nullptr : chunk.data());

@@ -9,11 +9,17 @@
 #include "fuzz/DispatcherFuzzHarness.h"
 #include "fuzz/EngineFuzzHarness.h"
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,10 +65,48 @@ class FuzzRegression : public testing::TestWithParam<FuzzInput>
 {
 };
 
+/** Ends the test process when an input runs for far longer than any should
+    (one once made the chunk reader loop for ever), naming the input, so the
+    run fails at once instead of at the test runner's time limit. */
+class HangWatch
+{
+public:
+    HangWatch (std::string what, int seconds)
+        : watcher ([this, what, seconds]
+          {
+              std::unique_lock<std::mutex> lock (mutex);
+              if (! finishedSignal.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
+              {
+                  std::fprintf (stderr, "%s is still running after %d s: it hangs\n", what.c_str(), seconds);
+                  std::abort();
+              }
+          })
+    {
+    }
+
+    ~HangWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        finishedSignal.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable finishedSignal;
+    bool finished = false;
+    std::thread watcher;
+};
+
 TEST_P (FuzzRegression, KeepsEveryRule)
 {
     std::ifstream file (GetParam().file, std::ios::binary);
     const std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+
+    const HangWatch watch (GetParam().file.string(), 60);
 
     if (GetParam().kind == "chunk")
     {
