@@ -70,6 +70,7 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     plugin = FuzzModule::openInstance (rate, hostBlockSize);
     lastChunk.clear();
     lastChunkIsBank = false;
+    banksLeft = 1;
     chunkPointer = rectPointer = nullptr;
     chunkPointerSize = 0;
     noiseState = 1;
@@ -305,7 +306,9 @@ std::string DispatcherFuzzHarness::chunkStep (ByteReader& in)
 {
     // Bit 0 or anything but all of bits 5, 6 and 7: one program; else the bank.
     const uint8_t choice = in.u8();
-    const bool programOnly = (choice & 1) != 0 || (choice & 0xe0) != 0xe0;
+    const bool programOnly = (choice & 1) != 0 || (choice & 0xe0) != 0xe0 || banksLeft == 0;
+    if (! programOnly)
+        --banksLeft;
     chunkPointer = nullptr;
     chunkPointerSize = 0;
 
@@ -346,9 +349,13 @@ std::string DispatcherFuzzHarness::takeChunkPointer (int32_t index, intptr_t siz
 
     lastChunk.assign (static_cast<const uint8_t*> (address), static_cast<const uint8_t*> (address) + size);
     lastChunkIsBank = index == 0;
+
+    // A bank's form is left to the chunk fuzzers: reading one here cost as
+    // much as the rest of a script.
     ChunkDocument doc;
-    if (const auto bad = doc.parse (lastChunk); ! bad.empty())
-        return "effGetChunk (" + std::to_string (index) + ") handed out a chunk with " + bad;
+    if (index != 0)
+        if (const auto bad = doc.parse (lastChunk); ! bad.empty())
+            return "effGetChunk (" + std::to_string (index) + ") handed out a chunk with " + bad;
 
     chunkPointer = address;
     chunkPointerSize = size;
@@ -420,7 +427,9 @@ std::string DispatcherFuzzHarness::lifecycleStep (ByteReader& in)
             // script (as either kind), else a fresh program chunk.
             const uint8_t c = in.u8();
             const bool programOnly = (c & 1) != 0;
-            const bool fresh = lastChunk.empty() || (lastChunkIsBank && (c & 0xe0) != 0xe0);
+            const bool fresh = lastChunk.empty() || (lastChunkIsBank && ((c & 0xe0) != 0xe0 || banksLeft == 0));
+            if (! fresh && lastChunkIsBank)
+                --banksLeft;
             std::vector<uint8_t> chunk = fresh ? plugin->getChunk (true) : lastChunk;
             chunkPointer = nullptr;
             chunkPointerSize = 0;
@@ -461,7 +470,9 @@ std::string DispatcherFuzzHarness::ownPointerStep (ByteReader& in)
     // A chunk fetched now (rarely the whole bank), or the one still held.
     if (chunkPointer == nullptr || (choice & 1) != 0)
     {
-        const int32_t index = (choice & 0xe0) == 0xe0 ? 0 : 1;
+        const int32_t index = (choice & 0xe0) == 0xe0 && banksLeft > 0 ? 0 : 1;
+        if (index == 0)
+            --banksLeft;
         void* address = nullptr;
         const intptr_t size = plugin->dispatch (effGetChunk, index, 0, &address);
         if (size <= 0)

@@ -30,7 +30,9 @@
     its standard size and ends its text with a zero byte; opcodes that write
     nothing leave the buffer alone; a block of 0 or fewer frames touches no
     sample; the current program stays 0 ... 127; getParameter answers 0 for
-    indices that do not exist; every chunk handed out has a sound envelope.
+    indices that do not exist; every program chunk handed out has the exact
+    form. A script moves at most one whole bank (out or in): a bank costs as
+    much as all the rest of a script.
 
     The editor opcodes that open, close or idle a window (14, 15, 19) are
     left out; effEditGetRect only makes the editor component (no window, no
@@ -73,6 +75,7 @@ private:
     void* valueSlot = nullptr;
     std::vector<uint8_t> lastChunk;
     bool lastChunkIsBank = false;
+    int banksLeft = 1;   // a whole bank costs as much as a script: one per script
 
     // What the plug-in handed out and must still keep.
     void* chunkPointer = nullptr;
