@@ -72,7 +72,7 @@ std::string ChunkFuzzHarness::run (const uint8_t* data, size_t size)
             if (data[i] == '&')
             {
                 size_t j = i + 1;
-                while (j < size && j < i + 12 && data[j] != ';')
+                while (j < size && j < i + 12 && data[j] != ';' && data[j] != 0)
                     ++j;
                 if (j >= size || data[j] != ';')
                     return {};

@@ -222,7 +222,7 @@ std::string ChunkReaderHarness::run (const uint8_t* data, size_t size)
             if (chunk[i] == '&')
             {
                 size_t j = i + 1;
-                while (j < chunkSize && j < i + 12 && chunk[j] != ';')
+                while (j < chunkSize && j < i + 12 && chunk[j] != ';' && chunk[j] != 0)
                     ++j;
                 if (j >= chunkSize || chunk[j] != ';')
                     return {};
