@@ -234,15 +234,39 @@ struct Stage
     }
 };
 
-// The pre-delays and the combs of both lines for `count` frames starting at
-// `frames` (interleaved, read only here), handing each comb output pair to
-// body (frameIndex, x). All four rings advance together; the frames are cut
-// into runs in which no write or read position wraps, so the inner loop
-// only steps one index.
-template <int Length, typename Body>
+// Where the lines take their input from: interleaved frames, or one array
+// per side. put (n, left, right) stores input frame n at the two pointers.
+struct InterleavedInput
+{
+    const float* frames;
+
+    void put (int n, float* left, float* right) const noexcept
+    {
+        storePair (left, right, loadPair (frames + 2 * n));
+    }
+};
+
+struct SeparateInput
+{
+    const float* left;
+    const float* right;
+
+    void put (int n, float* l, float* r) const noexcept
+    {
+        *l = left[n];
+        *r = right[n];
+    }
+};
+
+// The pre-delays and the combs of both lines for `count` input frames (read
+// only here), handing each comb output pair to body (frameIndex, x), except
+// that of the first frame, which goes to first (x). All four rings advance
+// together; the frames are cut into runs in which no write or read position
+// wraps, so the inner loop only steps one index.
+template <int Length, typename Input, typename Body, typename First>
 inline void runLines (float* const buffers[4], const int distances[4], int& writeIndex,
                       V feedback, V& feedbackSample, V bias,
-                      const float* frames, int count, Body&& body) noexcept
+                      const Input& input, int count, Body&& body, First&& first) noexcept
 {
     int done = 0;
     while (done < count)
@@ -272,21 +296,27 @@ inline void runLines (float* const buffers[4], const int distances[4], int& writ
         const float* const readPreR = read[1];
         const float* const readCombL = read[2];
         const float* const readCombR = read[3];
-        const float* in = frames + 2 * done;
-
-        for (int k = 0; k < run; ++k)
+        const auto step = [&] (int k) noexcept
         {
             // Write before read: a distance of 0 hands back this very input.
-            storePair (preL + k, preR + k, loadPair (in + 2 * k));
+            input.put (done + k, preL + k, preR + k);
             const V x = gatherPair (readPreL + k, readPreR + k);
 
             // The fed-back term of the previous frame joins the input.
             storePair (combL + k, combR + k, add (x, feedbackSample));
             const V y = gatherPair (readCombL + k, readCombR + k);
             feedbackSample = add (mul (feedback, y), bias);
+            return y;
+        };
 
-            body (done + k, y);
+        int k = 0;
+        if (done == 0)
+        {
+            first (step (0));
+            k = 1;
         }
+        for (; k < run; ++k)
+            body (done + k, step (k));
 
         writeIndex = w + run - 1;
         done += run;

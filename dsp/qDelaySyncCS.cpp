@@ -36,6 +36,14 @@ void qDelaySyncCS::setSampleRate (float newRate)
     highPassRight.setSampleRate (newRate);
     bandPassLeft.setSampleRate (newRate);
     bandPassRight.setSampleRate (newRate);
+
+    // Every coefficient depends on the rate: the next frequency or resonance
+    // call forms them again even when its control value is the one it had.
+    for (int line = 0; line < 2; ++line)
+    {
+        frequencyControl[line].known = false;
+        resonanceControl[line].known = false;
+    }
     settingsDirty = true;
 }
 
@@ -56,20 +64,59 @@ float qDelaySyncCS::delayTimeFor (float v) const
     return (4.0f / beatsPerSecond) * x;
 }
 
+namespace
+{
+    bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // Stores the time; the run settings only hold the distance it gives.
+    bool setTimeOf (qDelay& line, float seconds) noexcept
+    {
+        const int before = line.getDistance();
+        line.setDelayTime (seconds);
+        return line.getDistance() != before;
+    }
+}
+
+bool qDelaySyncCS::ControlCache::holds (float v) const noexcept
+{
+    return known && sameBits (v, value);
+}
+
+void qDelaySyncCS::ControlCache::remember (float v) noexcept
+{
+    value = v;
+    known = true;
+}
+
 void qDelaySyncCS::setPreDelayLeft (float v)
 {
-    preDelayLeft.setDelayTime (pingPong ? 0.5f * combLeft.getDelayTime() : v);
-    settingsDirty = true;
+    if (setTimeOf (preDelayLeft, pingPong ? 0.5f * combLeft.getDelayTime() : v))
+        settingsDirty = true;
 }
 
 void qDelaySyncCS::setPreDelayRight (float v)
 {
-    preDelayRight.setDelayTime (pingPong ? 0.0f : v);
-    settingsDirty = true;
+    if (setTimeOf (preDelayRight, pingPong ? 0.0f : v))
+        settingsDirty = true;
 }
 
-void qDelaySyncCS::setDelayLeft (float v)   { combLeft.setDelayTime (delayTimeFor (v));  settingsDirty = true; }
-void qDelaySyncCS::setDelayRight (float v)  { combRight.setDelayTime (delayTimeFor (v)); settingsDirty = true; }
+void qDelaySyncCS::setDelayLeft (float v)
+{
+    if (setTimeOf (combLeft.delayLine, delayTimeFor (v)))
+        settingsDirty = true;
+}
+
+void qDelaySyncCS::setDelayRight (float v)
+{
+    if (setTimeOf (combRight.delayLine, delayTimeFor (v)))
+        settingsDirty = true;
+}
 
 namespace
 {
@@ -96,8 +143,26 @@ namespace
     }
 }
 
-void qDelaySyncCS::setFeedbackLeft (float g)   { combLeft.setFeedback (limitFeedback (g));  settingsDirty = true; }
-void qDelaySyncCS::setFeedbackRight (float g)  { combRight.setFeedback (limitFeedback (g)); settingsDirty = true; }
+void qDelaySyncCS::setFeedbackLeft (float g)   { setFeedbackOf (combLeft, limitFeedback (g)); }
+void qDelaySyncCS::setFeedbackRight (float g)  { setFeedbackOf (combRight, limitFeedback (g)); }
+
+void qDelaySyncCS::setFeedbackOf (qComb& comb, float g) noexcept
+{
+    if (! sameBits (g, comb.getFeedback()))
+    {
+        comb.setFeedback (g);
+        settingsDirty = true;
+    }
+}
+
+void qDelaySyncCS::setSwitch (bool& field, float v) noexcept
+{
+    if (field != isOn (v))
+    {
+        field = isOn (v);
+        settingsDirty = true;
+    }
+}
 
 void qDelaySyncCS::setSyncAndTempo (float v, float bpm)
 {
@@ -109,21 +174,21 @@ void qDelaySyncCS::setDotted (float v)     { delayDotted = isOn (v); }
 void qDelaySyncCS::setTriplet (float v)    { delayTriplet = isOn (v); }
 void qDelaySyncCS::setPingPong (float v)   { pingPong = isOn (v); }
 
-void qDelaySyncCS::setFilterOnLeft (float v)   { filterOnLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterOnRight (float v)  { filterOnRight = isOn (v); settingsDirty = true; }
-void qDelaySyncCS::setFilterLPLeft (float v)   { filterLPLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterLPRight (float v)  { filterLPRight = isOn (v); settingsDirty = true; }
-void qDelaySyncCS::setFilterHPLeft (float v)   { filterHPLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterHPRight (float v)  { filterHPRight = isOn (v); settingsDirty = true; }
-void qDelaySyncCS::setFilterBPLeft (float v)   { filterBPLeft = isOn (v);  settingsDirty = true; }
-void qDelaySyncCS::setFilterBPRight (float v)  { filterBPRight = isOn (v); settingsDirty = true; }
+void qDelaySyncCS::setFilterOnLeft (float v)   { setSwitch (filterOnLeft, v); }
+void qDelaySyncCS::setFilterOnRight (float v)  { setSwitch (filterOnRight, v); }
+void qDelaySyncCS::setFilterLPLeft (float v)   { setSwitch (filterLPLeft, v); }
+void qDelaySyncCS::setFilterLPRight (float v)  { setSwitch (filterLPRight, v); }
+void qDelaySyncCS::setFilterHPLeft (float v)   { setSwitch (filterHPLeft, v); }
+void qDelaySyncCS::setFilterHPRight (float v)  { setSwitch (filterHPRight, v); }
+void qDelaySyncCS::setFilterBPLeft (float v)   { setSwitch (filterBPLeft, v); }
+void qDelaySyncCS::setFilterBPRight (float v)  { setSwitch (filterBPRight, v); }
 
 namespace
 {
+    // v as finiteOrZero has made it.
     template <typename LP, typename HP, typename BP>
     void setLineFrequency (float v, LP& lowPass, HP& highPass, BP& bandPass)
     {
-        v = finiteOrZero (v);
         // The low-pass runs the other way: it closes as the control rises.
         lowPass.setFrequency (noteToFrequency (static_cast<float> (static_cast<double> (1.0f - v) * 127.0)));
         const float upward = noteToFrequency (static_cast<float> (static_cast<double> (v) * 127.0));
@@ -131,42 +196,72 @@ namespace
         bandPass.setFrequency (upward);
     }
 
+    // v as limitResonanceControl has made it.
     template <typename LP, typename HP, typename BP>
     void setLineResonance (float v, LP& lowPass, HP& highPass, BP& bandPass)
     {
-        const float r = static_cast<float> (static_cast<double> (limitResonanceControl (v)) * 0.95);
+        const float r = static_cast<float> (static_cast<double> (v) * 0.95);
         lowPass.setResonance (r);
         highPass.setResonance (r);
         bandPass.setResonance (r);
     }
 }
 
+// The coefficients are a function of the frequency and resonance controls
+// and the sample rate alone, so a call that repeats the control value the
+// coefficients were last formed from (at the rate in use) would form the
+// same bits again, and is skipped.
 void qDelaySyncCS::setFilterFreqLeft (float v)
 {
+    v = finiteOrZero (v);
+    if (frequencyControl[0].holds (v))
+        return;
     setLineFrequency (v, lowPassLeft, highPassLeft, bandPassLeft);
+    frequencyControl[0].remember (v);
     settingsDirty = true;
 }
 
 void qDelaySyncCS::setFilterFreqRight (float v)
 {
+    v = finiteOrZero (v);
+    if (frequencyControl[1].holds (v))
+        return;
     setLineFrequency (v, lowPassRight, highPassRight, bandPassRight);
+    frequencyControl[1].remember (v);
     settingsDirty = true;
 }
 
 void qDelaySyncCS::setFilterResLeft (float v)
 {
+    v = limitResonanceControl (v);
+    if (resonanceControl[0].holds (v))
+        return;
     setLineResonance (v, lowPassLeft, highPassLeft, bandPassLeft);
+    resonanceControl[0].remember (v);
     settingsDirty = true;
 }
 
 void qDelaySyncCS::setFilterResRight (float v)
 {
+    v = limitResonanceControl (v);
+    if (resonanceControl[1].holds (v))
+        return;
     setLineResonance (v, lowPassRight, highPassRight, bandPassRight);
+    resonanceControl[1].remember (v);
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setPanLeft (float p)   { panLeft = finiteOrZero (p);  settingsDirty = true; }
-void qDelaySyncCS::setPanRight (float p)  { panRight = finiteOrZero (p); settingsDirty = true; }
+void qDelaySyncCS::setPanLeft (float p)   { setPanOf (panLeft, finiteOrZero (p)); }
+void qDelaySyncCS::setPanRight (float p)  { setPanOf (panRight, finiteOrZero (p)); }
+
+void qDelaySyncCS::setPanOf (float& field, float p) noexcept
+{
+    if (! sameBits (p, field))
+    {
+        field = p;
+        settingsDirty = true;
+    }
+}
 
 void qDelaySyncCS::prepare() noexcept
 {
@@ -305,8 +400,8 @@ float* qDelaySyncCS::processFrame (float* frame, int)
 
 // Every filter type in use runs in lanes 0 and 1 (left and right line), one
 // type after the other. Used for short runs and for a single type in use.
-template <int Stages, bool Masked>
-void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
+template <int Stages, bool Masked, typename Input>
+void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFrames) noexcept
 {
     using namespace stereolanes;
 
@@ -328,16 +423,17 @@ void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
     float* const buffers[4] = { preDelayLeft.buffer.get(), preDelayRight.buffer.get(),
                                 combLeft.delayLine.buffer.get(), combRight.delayLine.buffer.get() };
 
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
-                               frames, numFrames,
-                               [&] (int n, V x)
-                               {
-                                   for (int k = 0; k < Stages; ++k)
-                                       x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
+    const auto body = [&] (int n, V x)
+    {
+        for (int k = 0; k < Stages; ++k)
+            x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
 
-                                   // [(1-panL)*L, q*R] + [(1-q)*R, panL*L]
-                                   storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
-                               });
+        // [(1-panL)*L, q*R] + [(1-q)*R, panL*L]
+        storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
+    };
+
+    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
+                               input, numFrames, body, [&] (V x) { body (0, x); });
 
     store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
@@ -357,8 +453,8 @@ void qDelaySyncCS::runSideBySide (float* frames, int numFrames) noexcept
 // Both lines and two filter types then cost one set of vector operations,
 // and the recursions of all three types overlap. Every lane still performs
 // exactly the operations of its filter, so the samples are unchanged.
-template <int Stages, bool Masked>
-void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
+template <int Stages, bool Masked, typename Input>
+void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrames) noexcept
 {
     using namespace stereolanes;
     static_assert (Stages == 2 || Stages == 3, "pairs only");
@@ -403,19 +499,17 @@ void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
     const V feedback = load (settings.feedback);
     V pairOut {};
 
-    // Fill: frame 0 through the first type only.
+    // Fill: frame 0 goes through the first type only; from then on each
+    // step finishes the frame before.
     runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
-                               frames, 1,
-                               [&] (int, V x) { pairOut = pair.step (x, bias, bitAnd (pairActive, lowLanes)); });
-
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
-                               frames + 2, numFrames - 1,
+                               input, numFrames,
                                [&] (int n, V x)
                                {
                                    pairOut = Masked ? pair.step (joinLow (x, pairOut), bias, pairActive)
                                                     : pair.step (joinLow (x, pairOut), bias);
-                                   finish (n, pairOut);    // frame n - 1, counted from `frames`
-                               });
+                                   finish (n - 1, pairOut);
+                               },
+                               [&] (V x) { pairOut = pair.step (x, bias, bitAnd (pairActive, lowLanes)); });
 
     // Drain: the last frame through the second (and third) type.
     pairOut = pair.step (joinLow (pairOut, pairOut), bias, bitAnd (pairActive, highLanes));
@@ -435,11 +529,9 @@ void qDelaySyncCS::runPipelined (float* frames, int numFrames) noexcept
     }
 }
 
-float* qDelaySyncCS::processFrames (float* frames, int numFrames)
+template <typename Input>
+void qDelaySyncCS::run (const Input& input, float* frames, int numFrames) noexcept
 {
-    if (bypassed || numFrames <= 0)
-        return frames;
-
     if (settingsDirty)
         prepare();
 
@@ -450,18 +542,49 @@ float* qDelaySyncCS::processFrames (float* frames, int numFrames)
 
     switch (variant)
     {
-        case 0:      runSideBySide<0, false> (frames, numFrames); break;
-        case 1:      runSideBySide<1, false> (frames, numFrames); break;
-        case 2:      runSideBySide<2, false> (frames, numFrames); break;
-        case 3:      runSideBySide<3, false> (frames, numFrames); break;
-        case 4 + 1:  runSideBySide<1, true> (frames, numFrames); break;
-        case 4 + 2:  runSideBySide<2, true> (frames, numFrames); break;
-        case 4 + 3:  runSideBySide<3, true> (frames, numFrames); break;
-        case 8 + 2:  runPipelined<2, false> (frames, numFrames); break;
-        case 8 + 3:  runPipelined<3, false> (frames, numFrames); break;
-        case 12 + 2: runPipelined<2, true> (frames, numFrames); break;
-        case 12 + 3: runPipelined<3, true> (frames, numFrames); break;
+        case 0:      runSideBySide<0, false> (input, frames, numFrames); break;
+        case 1:      runSideBySide<1, false> (input, frames, numFrames); break;
+        case 2:      runSideBySide<2, false> (input, frames, numFrames); break;
+        case 3:      runSideBySide<3, false> (input, frames, numFrames); break;
+        case 4 + 1:  runSideBySide<1, true> (input, frames, numFrames); break;
+        case 4 + 2:  runSideBySide<2, true> (input, frames, numFrames); break;
+        case 4 + 3:  runSideBySide<3, true> (input, frames, numFrames); break;
+        case 8 + 2:  runPipelined<2, false> (input, frames, numFrames); break;
+        case 8 + 3:  runPipelined<3, false> (input, frames, numFrames); break;
+        case 12 + 2: runPipelined<2, true> (input, frames, numFrames); break;
+        case 12 + 3: runPipelined<3, true> (input, frames, numFrames); break;
         default:     break;
     }
+}
+
+float* qDelaySyncCS::processFrames (float* frames, int numFrames)
+{
+    if (bypassed || numFrames <= 0)
+        return frames;
+
+    // A single frame costs less without the set-up of a run.
+    if (numFrames == 1)
+        return qDelaySyncCS::processFrame (frames, 2);
+
+    run (stereolanes::InterleavedInput { frames }, frames, numFrames);
+    return frames;
+}
+
+float* qDelaySyncCS::processFrames (const float* left, const float* right, float* frames, int numFrames)
+{
+    if (numFrames <= 0)
+        return frames;
+
+    if (bypassed || numFrames == 1)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = right[i];
+        }
+        return processFrames (frames, numFrames);
+    }
+
+    run (stereolanes::SeparateInput { left, right }, frames, numFrames);
     return frames;
 }

@@ -37,6 +37,11 @@ public:
     // half the cost per frame (the running state stays in registers).
     float* processFrames (float* frames, int numFrames);
 
+    // The same, with the input taken from one array per side (they may be
+    // the same array) and the output written interleaved to `frames`, which
+    // must not overlap the input. Bypassed: the input, interleaved.
+    float* processFrames (const float* left, const float* right, float* frames, int numFrames);
+
     // Stores the rate and hands it to all ten parts. Unusable rates are
     // ignored (see qEffect::setSampleRate).
     void setSampleRate (float newRate) override;
@@ -106,6 +111,26 @@ private:
     static bool isOn (float v) noexcept          { return v == 1.0f; }
     void prepare() noexcept;
 
+    // Each setter marks the run settings for preparing again only when what
+    // they are made from has changed.
+    void setSwitch (bool& field, float v) noexcept;
+    void setFeedbackOf (qComb& comb, float g) noexcept;
+    void setPanOf (float& field, float p) noexcept;
+
+    // The frequency or resonance control value (as limited) the filters of
+    // a line last formed their coefficients from at the current sample rate.
+    struct ControlCache
+    {
+        float value = 0.0f;
+        bool known = false;
+
+        bool holds (float v) const noexcept;   // same bits, and known
+        void remember (float v) noexcept;
+    };
+
+    ControlCache frequencyControl[2];   // left, right
+    ControlCache resonanceControl[2];
+
     bool pingPong = false;
     bool delaySync = false;
     bool delayDotted = false;
@@ -164,11 +189,16 @@ private:
     template <int Stages, bool Masked>
     void runOneFrame (float* frame) noexcept;
 
-    template <int Stages, bool Masked>
-    void runSideBySide (float* frames, int numFrames) noexcept;
+    // The runs read their input through `input` (see StereoLanes.h) and
+    // write the output frames interleaved to `frames`.
+    template <typename Input>
+    void run (const Input& input, float* frames, int numFrames) noexcept;
 
-    template <int Stages, bool Masked>
-    void runPipelined (float* frames, int numFrames) noexcept;
+    template <int Stages, bool Masked, typename Input>
+    void runSideBySide (const Input& input, float* frames, int numFrames) noexcept;
+
+    template <int Stages, bool Masked, typename Input>
+    void runPipelined (const Input& input, float* frames, int numFrames) noexcept;
 
 private:
     Settings settings {};

@@ -38,7 +38,9 @@ namespace ChunkText
         become infinities instead of undefined behaviour. */
     float toFloat (double value) noexcept;
 
-    /** Parses bytes (8-bit characters) as an XML document; null when they do not
-        parse, declare a DTD, or nest deeper than any state document could. */
+    /** Parses bytes (8-bit characters) as an XML document; null when they are not
+        one well-formed element (a root never closed, an unknown entity, anything
+        but white space, comments or processing instructions after the root, ...),
+        declare a DTD, or nest deeper than any state document could. */
     std::unique_ptr<juce::XmlElement> parseDocument (const uint8_t* text, size_t length);
 }

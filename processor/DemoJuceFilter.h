@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include "plugin/AudioFilterBase.h"
 #include "plugin/ChunkText.h"
@@ -69,10 +70,40 @@ public:
     static constexpr const char* stateVersion = "1.1.0";
 
 private:
+    /** What the mix of a block uses, read once when the block starts: per
+        side the dry share 1 - mix, the wet share mix (both kept to 0 ... 1)
+        and the output gain. */
+    struct MixShares
+    {
+        float dry[2], wet[2], gain[2];
+    };
+
+    MixShares currentMixShares() const noexcept;
+
     /** Mixes one frame: the selected input (dry) with what the engine made of it
         (wet), by the mix shares, at the output gains. The engine runs a stretch of
-        frames before their mixing, so this takes the wet frame ready-made. */
-    void mixFrame (const float* dry, const float* wet, float& outLeft, float& outRight) const noexcept;
+        frames before their mixing, so this takes the wet frame ready-made. Used
+        for the frames a stretch has beyond a multiple of four (mixStretch does
+        four at a time with the same operations). */
+    static void mixFrame (float dryLeft, float dryRight, const float* wet, const MixShares& shares,
+                          float& outLeft, float& outRight) noexcept;
+
+    /** Mixes n frames into the output channels (adding to them if accumulate).
+        Each group of frames is read in full before its output is written, so
+        output arrays that are the input arrays are served correctly. */
+    template <bool accumulate>
+    static void mixStretch (const float* dryLeft, const float* dryRight, const float* wet, const MixShares& shares,
+                            float* outLeft, float* outRight, int n) noexcept;
+
+    /** Output level control (kept to 0 ... 1) to gain; the last control value
+        and its gain are kept, so the power is taken only when the level moves. */
+    struct GainCache
+    {
+        float control = std::numeric_limits<float>::quiet_NaN();
+        float gain = 1.0f;
+    };
+
+    static float outputGainFor (GainCache& cache, float control) noexcept;
 
     float value (int index) const noexcept { return currentValues[index].load (std::memory_order_relaxed); }
     void storeValue (int index, float v) noexcept { currentValues[index].store (v, std::memory_order_relaxed); }
@@ -94,14 +125,29 @@ private:
     std::unique_ptr<qDelaySyncCS> engine;
     float outputGainLeft = 1.0f;
     float outputGainRight = 1.0f;
+    GainCache gainCacheLeft, gainCacheRight;
+
+    /** What an update pushes into the engine: every value (as bits), the
+        host's tempo and the engine's sample rate, as the last update found
+        them. Some setters read what later ones store, so the same inputs need
+        three updates in a row to bring the engine to where a further update
+        changes nothing; from then on, while the inputs stay the same, the
+        update is left out. */
+    static constexpr int updatesToSettle = 3;
+    std::array<juce::uint32, ParameterTable::numParameters> lastValueBits {};
+    juce::uint64 lastTempoBits = 0;
+    juce::uint32 lastSampleRateBits = 0;
+    int updatesWithTheseInputs = 0;
 
     std::atomic<bool> changePending { false };
 
     // The engine runs a stretch of frames at a time (same samples as frame by
-    // frame, at a fraction of the cost); these hold one stretch.
-    static constexpr int framesPerStretch = 256;
-    float dryFrames[framesPerStretch * 2] = {};
-    float wetFrames[framesPerStretch * 2] = {};
+    // frame, at a fraction of the cost); this holds one stretch, interleaved,
+    // as the engine gives it back (and, when the input holds a sample that is
+    // not finite, as the lines are fed before that). The dry part is read
+    // from the host's input again when the stretch is mixed.
+    static constexpr int framesPerStretch = 1024;
+    alignas (16) float wetFrames[framesPerStretch * 2] = {};
 
     JUCE_DECLARE_NON_COPYABLE (DemoJuceFilter)
 };

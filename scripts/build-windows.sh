@@ -20,7 +20,6 @@ deps="$(cd "$deps" && pwd)"
 # The locale is part of ccache's hash too: one fixed locale for every caller.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" LC_ALL=C
 
-SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
 # --- packages ---------------------------------------------------------------
@@ -32,8 +31,9 @@ for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -qq || true
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  . scripts/apt-wait.sh
+  qv_apt_get build-windows update -qq || true
+  qv_apt_get build-windows install -y --no-install-recommends "${missing[@]}"
 fi
 
 # --- Debian source packages of libpng and libjpeg-turbo ---------------------

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build or test run needs, skipping what is present.
 # Usage: scripts/install-deps.sh [build|test|gui|ardour|docs|hardening|all]...
+# While another package manager holds the package locks it waits, up to
+# QV_APT_LOCK_WAIT seconds (600), saying for whom (scripts/apt-wait.sh).
 set -euo pipefail
+. "$(dirname "$0")/apt-wait.sh"
 build_pkgs=(g++ cmake ninja-build pkg-config ccache libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
   fonts-liberation juce-modules-source-data libsndfile1-dev)
@@ -32,7 +35,5 @@ for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq || true
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+qv_apt_get install-deps update -qq || true
+qv_apt_get install-deps install -y --no-install-recommends "${missing[@]}"

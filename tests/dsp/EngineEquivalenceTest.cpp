@@ -195,12 +195,27 @@ namespace
             for (int i = 0; i < frames; ++i)
                 reference.processFrame (expected.data() + 2 * i, 2);
 
-            // Both entry points of the engine: frame by frame and in blocks.
+            // Every entry point of the engine: frame by frame, in blocks in
+            // place, and in blocks from one array per side.
             if (r.chance (0.3))
+            {
                 for (int i = 0; i < frames; ++i)
                     ASSERT_EQ (engine.processFrame (block.data() + 2 * i, 2), block.data() + 2 * i);
-            else
+            }
+            else if (r.chance (0.5))
+            {
                 ASSERT_EQ (engine.processFrames (block.data(), frames), block.data());
+            }
+            else
+            {
+                std::vector<float> left (static_cast<size_t> (frames)), right (left.size());
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = block[2 * i];
+                    right[i] = block[2 * i + 1];
+                }
+                ASSERT_EQ (engine.processFrames (left.data(), right.data(), block.data(), frames), block.data());
+            }
 
             for (size_t i = 0; i < block.size(); ++i)
                 ASSERT_EQ (bitsOf (block[i]), bitsOf (expected[i]))
@@ -354,4 +369,55 @@ TEST (EngineEquivalence, FixedRenderIsTheSameInEveryBuild)
     const std::uint64_t engine = fixedRenderFingerprint<qDelaySyncCS>();
     EXPECT_EQ (engine, fixedRenderFingerprint<ReferenceEngine>());
     EXPECT_EQ (engine, kFixedRenderFingerprint) << std::hex << "0x" << engine;
+}
+
+TEST (EngineEquivalence, SameControlsAfterASampleRateChangeFormTheFiltersForTheNewRate)
+{
+    // A host keeps sending the same controls while the sample rate changes
+    // between blocks. Coefficients the engine formed for the old rate must
+    // not survive the change, whichever filter setters follow it: all of
+    // them, only the frequencies, only the resonances, or none (then the
+    // filters keep their old coefficients, as in the plain engine).
+    enum Follow { All, FrequencyOnly, ResonanceOnly, Nothing };
+    for (const Follow follow : { All, FrequencyOnly, ResonanceOnly, Nothing })
+    {
+        SCOPED_TRACE (static_cast<int> (follow));
+        qDelaySyncCS engine;
+        ReferenceEngine reference;
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+        Settings s {};
+        s.delL = 0.002f;  s.delR = 0.003f;  s.fbL = 0.6f;  s.fbR = 0.5f;  s.bpm = 120.0f;
+        s.onL = s.onR = s.lpL = s.lpR = s.hpL = s.hpR = s.bpL = s.bpR = 1.0f;
+        s.freqL = 0.55f;  s.freqR = 0.4f;  s.resL = 0.7f;  s.resR = 0.2f;  s.panL = 0.1f;
+
+        engine.setSampleRate (44100.0f);
+        reference.setSampleRate (44100.0f);
+        for (int k = 0; k < 24; ++k) { applySetter (engine, s, k); applySetter (reference, s, k); }
+
+        for (const float rate : { 96000.0f, 96000.0f, 22050.0f, 48000.0f, 44100.0f })
+        {
+            engine.setSampleRate (rate);
+            reference.setSampleRate (rate);
+            for (int k = 0; k < 24; ++k)
+            {
+                const bool frequency = k == 18 || k == 19, resonance = k == 20 || k == 21;
+                if (follow == All || (follow == FrequencyOnly && frequency) || (follow == ResonanceOnly && resonance)
+                    || (! frequency && ! resonance))
+                {
+                    applySetter (engine, s, k);
+                    applySetter (reference, s, k);
+                }
+            }
+
+            float a[2 * 300], b[2 * 300];
+            for (float& x : a) x = noise (rng);
+            std::memcpy (b, a, sizeof a);
+            engine.processFrames (a, 300);
+            for (int i = 0; i < 300; ++i)
+                reference.processFrame (b + 2 * i, 2);
+            ASSERT_EQ (0, std::memcmp (a, b, sizeof a)) << "rate " << rate;
+        }
+    }
 }

@@ -3,6 +3,8 @@
 #include "processor/DemoJuceFilter.h"
 #include "tests/support/MessagePump.h"
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -258,4 +260,245 @@ TEST_F (AudioPath, SyncTempoAndPingPongReachTheDelayTimesOneBlockLate)
     EXPECT_EQ (filter.getEngine().getPreDelayTimeLeft(), 0.25f); // half the left delay
     EXPECT_EQ (filter.getEngine().getPreDelayTimeRight(), 0.0f);
 }
+
+/** The audio path as the plain per-frame reading of it: every block the 24
+    engine setters in the processor's order, then per frame the input
+    selection, the line-input rule, the engine frame by frame and the mix.
+    Values are read at the start of each block. */
+struct PlainAudioPath
+{
+    PlainAudioPath() { engine.setSampleRate (48000.0f); }
+
+    void update (const std::vector<float>& v, double tempo)
+    {
+        auto& e = engine;
+        e.setPreDelayLeft (v[fPreDelayLeft]);
+        e.setPreDelayRight (v[fPreDelayRight]);
+        e.setDelayLeft (v[fDelayLeft]);
+        e.setDelayRight (v[fDelayRight]);
+        e.setFeedbackLeft (v[fFeedbackLeft]);
+        e.setFeedbackRight (v[fFeedbackRight]);
+        e.setSyncAndTempo (v[fDelaySyncButton], (float) tempo);
+        e.setDotted (v[fDelayDotButton]);
+        e.setTriplet (v[fDelayTripletButton]);
+        e.setPingPong (v[fPingPongModeButton]);
+        e.setFilterOnLeft (v[fFilterOnButton]);
+        e.setFilterOnRight (v[fFilterOnButtonB]);
+        e.setFilterLPLeft (v[fFilterLPButton]);
+        e.setFilterLPRight (v[fFilterLPButtonB]);
+        e.setFilterHPLeft (v[fFilterHPButton]);
+        e.setFilterHPRight (v[fFilterHPButtonB]);
+        e.setFilterBPLeft (v[fFilterBPButton]);
+        e.setFilterBPRight (v[fFilterBPButtonB]);
+        e.setFilterFreqLeft (v[fFilterFreqLeft]);
+        e.setFilterFreqRight (v[fFilterFreqRight]);
+        e.setFilterResLeft (v[fFilterResLeft]);
+        e.setFilterResRight (v[fFilterResRight]);
+        e.setPanLeft (v[fPanLeft]);
+        e.setPanRight (v[fPanRight]);
+        e.setBypass (v[fOnButton] != 1.0f);
+    }
+
+    static float range (float x) { return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f; }
+
+    /** One block; out gets the result (added to it when accumulating). */
+    void block (const std::vector<float>& v, const float* inL, const float* inR, float* outL, float* outR,
+                int n, bool accumulate)
+    {
+        update (v, 120.0);
+        const bool on = v[fOnButton] == 1.0f;
+        const auto gain = [on] (float level)
+        {
+            return on ? (float) std::pow (1.1220200061798096, (double) (range (level) * 24.0f - 12.0f)) : 1.0f;
+        };
+        const float gainL = gain (v[fOutputLeft]), gainR = gain (v[fOutputRight]);
+        const float mixL = range (v[fMixLeft]), mixR = range (v[fMixRight]);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float l = inL[i], r = inR[i];
+            if (v[fLeftSelButton] != 0.0f)
+                r = l;
+            else if (v[fRightSelButton] != 0.0f)
+                l = r;
+
+            float frame[2] = { l - l == 0.0f ? l : 0.0f, r - r == 0.0f ? r : 0.0f };
+            engine.processFrame (frame, 2);
+            const float resultL = ((1.0f - mixL) * l + frame[0] * mixL) * gainL;
+            const float resultR = ((1.0f - mixR) * r + frame[1] * mixR) * gainR;
+            outL[i] = accumulate ? outL[i] + resultL : resultL;
+            outR[i] = accumulate ? outR[i] + resultR : resultR;
+        }
+    }
+
+    qDelaySyncCS engine;
+};
+
+std::vector<float> defaultValues()
+{
+    return std::vector<float> (defaults, defaults + numParameters);
 }
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+
+TEST_F (AudioPath, EveryBlockSizeSelectionAndLayoutGivesThePlainPerFrameResultBitForBit)
+{
+    // Block sizes around the groups of four frames the path works in and
+    // around its stretch length; every input selection; separate, in-place
+    // and crossed output arrays, and accumulation; values outside their
+    // range and host samples that are not finite.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Selection { float left, right; };
+    enum Layout { Separate, InPlace, Crossed, Accumulating };
+    const int sizes[] = { 1, 2, 3, 4, 5, 7, 8, 9, 33, 255, 1023, 1024, 1025, 2051 };
+
+    for (const Selection sel : { Selection { 0, 0 }, Selection { 1, 0 }, Selection { 0, 1 }, Selection { 1, 1 } })
+        for (const Layout layout : { Separate, InPlace, Crossed, Accumulating })
+        {
+            SCOPED_TRACE (testing::Message() << "selection " << sel.left << sel.right << ", layout " << layout);
+            DemoJuceFilter processor;
+            processor.numInputChannels = processor.numOutputChannels = 2;
+            processor.attachHost (&host);
+            processor.prepareToProcess (48000.0, 512);
+            PlainAudioPath plain;
+            std::vector<float> v = defaultValues();
+            const auto set = [&] (int index, float x) { processor.setParameter (index, x); v[(size_t) index] = x; };
+
+            set (fLeftSelButton, sel.left);
+            set (fRightSelButton, sel.right);
+            set (fDelayLeft, 0.004f);
+            set (fDelayRight, 0.0007f);
+            set (fFeedbackLeft, 0.6f);
+            set (fFeedbackRight, 0.3f);
+            set (fFilterHPButtonB, 1.0f);
+            set (fFilterBPButton, 1.0f);
+            set (fFilterFreqLeft, 0.5f);
+            set (fFilterResRight, 0.4f);
+            set (fPanRight, 0.25f);
+            set (fMixLeft, 0.3f);
+            set (fMixRight, 0.8f);
+            set (fOutputLeft, 0.7f);
+
+            std::mt19937 rng (5);
+            int blockNumber = 0;
+            for (const int n : sizes)
+            {
+                // Changes between blocks: a mix share out of range, a level,
+                // power off for one block.
+                ++blockNumber;
+                if (blockNumber == 4) set (fMixRight, 1.7f);
+                if (blockNumber == 6) set (fMixLeft, nan);
+                if (blockNumber == 8) set (fOutputRight, 0.2f);
+                if (blockNumber == 10) set (fOnButton, 0.0f);
+                if (blockNumber == 11) set (fOnButton, 1.0f);
+
+                auto inL = noise ((size_t) n, (unsigned) rng()), inR = noise ((size_t) n, (unsigned) rng());
+                if (n > 5)
+                {
+                    inL[3] = nan;
+                    inR[n - 2] = -inf;
+                }
+                std::vector<float> expectL (inL.size(), 0.25f), expectR (inR.size(), -0.5f);
+                plain.block (v, inL.data(), inR.data(), expectL.data(), expectR.data(), n, layout == Accumulating);
+
+                std::vector<float> a = inL, b = inR, outL (inL.size(), 0.25f), outR (inR.size(), -0.5f);
+                float* in[2] = { a.data(), b.data() };
+                float* out[2] = { outL.data(), outR.data() };
+                if (layout == InPlace)  { out[0] = a.data(); out[1] = b.data(); }
+                if (layout == Crossed)  { out[0] = b.data(); out[1] = a.data(); }
+                juce::AudioBuffer<float> input (in, 2, n), output (out, 2, n);
+                juce::MidiBuffer midi;
+                processor.processBlock (input, output, layout == Accumulating, midi);
+
+                const std::vector<float> gotL (out[0], out[0] + n), gotR (out[1], out[1] + n);
+                ASSERT_TRUE (sameBits (gotL, expectL)) << "block of " << n << " (left)";
+                ASSERT_TRUE (sameBits (gotR, expectR)) << "block of " << n << " (right)";
+            }
+        }
+}
+
+TEST_F (AudioPath, ASwitchChangeSettlesOverThreeBlocksThenHolds)
+{
+    // In ping-pong the left pre-delay is half the left delay as it stood when
+    // the pre-delay was set, and the delay follows the sync switch of the
+    // update before: switching sync on reaches the delay one block late and
+    // the pre-delay two blocks late. Blocks with unchanged values must carry
+    // the change through to the end.
+    std::vector<float> l (16), r (16);
+    filter.setParameter (fDelayLeft, 0.5f);
+    filter.setParameter (fPingPongModeButton, 1.0f);
+    for (int i = 0; i < 5; ++i)
+        run (l, r);
+    ASSERT_EQ (filter.getEngine().getPreDelayTimeLeft(), 0.25f);
+
+    filter.setParameter (fDelaySyncButton, 1.0f);
+    struct Expected { float delay, preDelay; };
+    for (const Expected e : { Expected { 0.5f, 0.25f }, Expected { 0.25f, 0.25f }, Expected { 0.25f, 0.125f },
+                              Expected { 0.25f, 0.125f }, Expected { 0.25f, 0.125f } })
+    {
+        run (l, r);
+        EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), e.delay);
+        EXPECT_EQ (filter.getEngine().getPreDelayTimeLeft(), e.preDelay);
+    }
+}
+
+TEST_F (AudioPath, OutputLevelReturnsWhenPowerComesBackAndFollowsItsControl)
+{
+    filter.setParameter (fOutputLeft, 0.75f);
+    filter.updateEngine();
+    const float gain = filter.getOutputGainLeft();
+    EXPECT_NEAR (gain, 1.99528f, 1e-5f);
+
+    filter.setParameter (fOnButton, 0.0f);
+    filter.updateEngine();
+    EXPECT_EQ (filter.getOutputGainLeft(), 1.0f);
+    filter.setParameter (fOnButton, 1.0f);
+    filter.updateEngine();
+    EXPECT_EQ (filter.getOutputGainLeft(), gain);
+
+    filter.setParameter (fOutputLeft, 0.25f);
+    filter.updateEngine();
+    EXPECT_NEAR (filter.getOutputGainLeft(), 0.50118f, 1e-5f);
+}
+
+TEST_F (AudioPath, ASampleRateChangeBetweenBlocksReachesTheFiltersWithUnchangedValues)
+{
+    // Many blocks with the same values, then the host changes the rate (the
+    // processor is prepared again) and keeps the values: the filters must
+    // work at the new rate from the next block on, as a plain update of
+    // every setter per block gives.
+    PlainAudioPath plain;
+    std::vector<float> v = defaultValues();
+    const auto set = [&] (int index, float x) { filter.setParameter (index, x); v[(size_t) index] = x; };
+    set (fDelayLeft, 0.002f);
+    set (fFeedbackLeft, 0.5f);
+    set (fFilterHPButton, 1.0f);
+    set (fFilterBPButtonB, 1.0f);
+    set (fFilterFreqLeft, 0.6f);
+    set (fFilterFreqRight, 0.4f);
+    set (fFilterResLeft, 0.5f);
+    set (fMixLeft, 1.0f);
+    set (fMixRight, 1.0f);
+
+    std::mt19937 rng (9);
+    for (const double rate : { 48000.0, 48000.0, 48000.0, 48000.0, 48000.0, 96000.0, 96000.0, 96000.0, 44100.0, 44100.0 })
+    {
+        if (rate != (double) plain.engine.getSampleRate())
+        {
+            filter.prepareToProcess (rate, 512);
+            plain.engine.setSampleRate ((float) rate);
+        }
+
+        auto l = noise (300, (unsigned) rng()), r = noise (300, (unsigned) rng());
+        std::vector<float> expectL (300), expectR (300);
+        plain.block (v, l.data(), r.data(), expectL.data(), expectR.data(), 300, false);
+        run (l, r);
+        ASSERT_TRUE (sameBits (l, expectL)) << "rate " << rate;
+        ASSERT_TRUE (sameBits (r, expectR)) << "rate " << rate;
+    }
+}
+}
+

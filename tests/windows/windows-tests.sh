@@ -12,9 +12,11 @@
 #   checks32               32-bit: as checks, under qemu-i386
 #   scenario32 <so> <host> 32-bit: as scenario, under qemu-i386
 # Environment: QV_WIN_TEST_DIR   work folder (prefixes, transcripts, screenshots);
-#              QV_UPDATE_DOCS=1  the editor step also copies its screenshot to docs/.
+#              QV_UPDATE_DOCS=1  the editor step also copies its screenshot to docs/;
+#              QV_WINE_RUN_TIMEOUT  longest run of one Windows program in seconds (360).
 set -euo pipefail
 export LC_ALL=C
+step="${1:-}"; shift || true
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 work="${QV_WIN_TEST_DIR:-$root/build-win64/tests}"
@@ -28,27 +30,147 @@ host64="$root/build-win64/qv-wintest.exe"
 host32="$root/build-win32/qv-wintest.exe"
 wine64=/usr/lib/wine/wine64
 
-SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+. "$root/scripts/apt-wait.sh"
 install_packages() {
   local missing=() p
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  $SUDO apt-get update -qq || true
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  qv_apt_get "windows-tests $step" update -qq || true
+  qv_apt_get "windows-tests $step" install -y --no-install-recommends "${missing[@]}"
 }
 
 # Every Wine run gets its own virtual X server, so no other test's pointer
 # or windows get in the way of the editor's.
-in_x() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
-
-# Wine's helper processes (services, explorer, device drivers) outlive the
-# program and would keep this step's output open: a step ends them all.
-end_wine_on_exit() {   # end_wine_on_exit <prefix>
-  trap "WINEPREFIX='$1' /usr/lib/wine/wineserver64 -k 2>/dev/null || true" EXIT
-}
+in_x=(xvfb-run -a -s "-screen 0 1280x1024x24")
 winpath() { echo "Z:$1"; }
+
+# --- Wine runs with a wineserver of their own ----------------------------------
+# A run of a Windows program gets a wineserver of its own, started here and
+# ended here: whatever server was left for the prefix is ended first, the new
+# one is waited for until it listens, and after the run it is ended together
+# with Wine's helper processes (services, explorer, device drivers), which
+# outlive the program and would keep this step's output open. Every wait is
+# bounded and says which one ran out. A run that fails while its wineserver
+# died under it (seen on a loaded machine) is run once more, saying so; any
+# other failure, a run that does not finish in time included, fails the step.
+wineserver=/usr/lib/wine/wineserver64
+wine_run_timeout=${QV_WINE_RUN_TIMEOUT:-360}
+server_wait=60
+server_pid=""
+server_prefix=""
+
+fail() { echo "FAIL windows-tests $step: $*" >&2; exit 1; }
+
+# Ends the prefix's wineserver, and with it every Wine process of the prefix.
+end_wineserver() {   # end_wineserver <prefix> <when>
+  WINEPREFIX="$1" "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX="$1" timeout "$server_wait" "$wineserver" -w 2>/dev/null \
+    || fail "the wineserver of $1 did not end within $server_wait s ($2)"
+  if [ -n "$server_pid" ]; then
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  fi
+}
+
+# Starts the prefix's wineserver (persistent, in the foreground, so that its
+# exit is seen here) and waits until it listens: it works in a folder of its
+# own, where its socket appears. A new prefix takes its architecture from the
+# server's WINEARCH, as when a Wine program starts the server itself.
+start_wineserver() {   # start_wineserver <prefix>
+  local i
+  server_prefix=$1
+  WINEPREFIX="$1" "$wineserver" -f -p &
+  server_pid=$!
+  for ((i = 0; i < server_wait * 5; i++)); do
+    [ -S "/proc/$server_pid/cwd/socket" ] && return 0
+    if ! running "$server_pid"; then
+      local status=0
+      wait "$server_pid" || status=$?
+      server_pid=""
+      fail "the wineserver for $1 ended while starting (exit status $status)"
+    fi
+    sleep 0.2
+  done
+  fail "the wineserver for $1 did not listen within $server_wait s"
+}
+trap '[ -z "$server_prefix" ] || { WINEPREFIX="$server_prefix" "$wineserver" -k 2>/dev/null || true; }' EXIT
+
+# Wine processes of the prefix whose wineserver died under them: no new
+# server knows them, so they would stay, and keep this step's output open.
+end_orphans() {   # end_orphans <prefix>
+  local p exe pids=()
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    case "${exe##*/}" in
+      wine64-preloader|wine-preloader|wine64|wine|qemu-i386|wineserver64|wineserver) ;;
+      *) continue ;;
+    esac
+    tr '\0' '\n' < "$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1" && pids+=("${p#/proc/}")
+  done
+  [ ${#pids[@]} -gt 0 ] || return 0
+  echo "windows-tests $step: ending ${#pids[@]} Wine processes of $1 that the dead wineserver left" >&2
+  kill -KILL "${pids[@]}" 2>/dev/null || true
+}
+
+# Whether a process runs (a child that ended may linger as a zombie until waited for).
+running() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# wine_run <prefix> <what> <command...>: runs the command (a program, no
+# shell function) with WINEPREFIX set, on a wineserver of its own; returns the
+# command's exit status. Should the wineserver end under it, the command gets
+# 30 s to notice before it is ended, and the run is made once more.
+wine_run() {
+  local prefix=$1 what=$2 attempt rc died run_pid grace status
+  shift 2
+  for attempt in 1 2; do
+    end_wineserver "$prefix" "the server left before $what"
+    start_wineserver "$prefix"
+    WINEPREFIX="$prefix" timeout -k 10 "$wine_run_timeout" "$@" &
+    run_pid=$!
+    died="" grace=0
+    while running "$run_pid"; do
+      if [ -z "$died" ] && ! running "$server_pid"; then
+        status=0
+        wait "$server_pid" || status=$?
+        server_pid=""
+        died="its wineserver ended during the run (exit status $status)"
+        echo "windows-tests $step: $died; $what has 30 s to end" >&2
+      fi
+      if [ -n "$died" ] && [ $((grace += 1)) -gt 30 ]; then
+        kill -TERM "$run_pid" 2>/dev/null || true
+      fi
+      sleep 1
+    done
+    rc=0
+    wait "$run_pid" || rc=$?
+    if [ -z "$died" ] && [ "$rc" -ne 0 ] && ! running "$server_pid"; then
+      status=0
+      wait "$server_pid" || status=$?
+      server_pid=""
+      died="its wineserver ended during the run (exit status $status)"
+    fi
+    end_wineserver "$prefix" "after $what"
+    [ -z "$died" ] || end_orphans "$prefix"
+    if [ -z "$died" ] && { [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; }; then
+      fail "$what did not finish within $wine_run_timeout s (its wineserver was still running)"
+    fi
+    if [ "$rc" -ne 0 ] && [ -n "$died" ]; then
+      if [ "$attempt" -eq 1 ]; then
+        echo "windows-tests $step: $what failed (exit status $rc) because $died: running it once more, with a new wineserver" >&2
+        continue
+      fi
+      fail "$what failed again (exit status $rc) because $died"
+    fi
+    [ "$rc" -eq 0 ] || echo "windows-tests $step: $what failed (exit status $rc)" >&2
+    return "$rc"
+  done
+}
 
 build_test_host() {
   local triple=$1 out=$2 flags=()
@@ -69,10 +191,10 @@ step_build() {
 step_prefix() {
   install_packages wine64 wine xvfb xauth imagemagick
   rm -rf "$WINEPREFIX"
-  end_wine_on_exit "$WINEPREFIX"
-  in_x "$wine64" wineboot --init >/dev/null 2>&1 || true
-  timeout 120 /usr/lib/wine/wineserver64 -w 2>/dev/null || true
-  [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix was created in $WINEPREFIX" >&2; exit 1; }
+  mkdir -p "$WINEPREFIX"
+  # wineboot's own status says little; whether the prefix is there says it all.
+  wine_run "$WINEPREFIX" "wineboot" "${in_x[@]}" "$wine64" wineboot --init >/dev/null || true
+  [ -f "$WINEPREFIX/system.reg" ] || fail "no Wine prefix was created in $WINEPREFIX"
   echo "Wine prefix ready: $WINEPREFIX"
 }
 
@@ -117,31 +239,29 @@ step_static() {
 
 # --- 64-bit under Wine ------------------------------------------------------
 step_checks() {
-  end_wine_on_exit "$WINEPREFIX"
-  in_x "$wine64" "$host64" checks "$(winpath "$dll64")"
+  wine_run "$WINEPREFIX" "qv-wintest checks" "${in_x[@]}" "$wine64" "$host64" checks "$(winpath "$dll64")"
 }
 
 # The same scenario through the Linux module and a Windows one; the
 # transcripts (texts, chunks, audio samples) must be identical.
-compare_scenario() {   # compare_scenario <linux module> <linux host> <bits> <wine command...>
-  local linux_module=$1 linux_host=$2 bits=$3; shift 3
+compare_scenario() {   # compare_scenario <linux module> <linux host> <bits> <prefix> <wine command...>
+  local linux_module=$1 linux_host=$2 bits=$3 prefix=$4; shift 4
   local win="$work/scenario-windows$bits.bin" lin="$work/scenario-linux.bin"
   rm -f "$win" "$lin"
-  "$@" scenario "$(winpath "$([ "$bits" = 32 ] && echo "$dll32" || echo "$dll64")")" "$(winpath "$win")"
+  wine_run "$prefix" "qv-wintest scenario ($bits-bit)" \
+    "$@" scenario "$(winpath "$([ "$bits" = 32 ] && echo "$dll32" || echo "$dll64")")" "$(winpath "$win")"
   "$linux_host" run "$linux_module" "$lin"
   "$linux_host" compare "$lin" "$win"
 }
 
 step_scenario() {
-  end_wine_on_exit "$WINEPREFIX"
-  compare_scenario "$1" "$2" 64 in_x "$wine64" "$host64"
+  compare_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64" "$host64"
 }
 
 step_editor() {
-  end_wine_on_exit "$WINEPREFIX"
   local shot="$work/editor-windows.bmp"
   rm -f "$shot" "$shot.editor.bmp"
-  in_x "$wine64" "$host64" editor "$(winpath "$dll64")" "$(winpath "$shot")"
+  wine_run "$WINEPREFIX" "qv-wintest editor" "${in_x[@]}" "$wine64" "$host64" editor "$(winpath "$dll64")" "$(winpath "$shot")"
   convert "$shot" "$work/editor-windows.png"
   # The editor's picture in the host's window must be the editor's artwork:
   # most of its pixels are the background image, drawn unscaled at (0, 0).
@@ -159,8 +279,7 @@ step_editor() {
 }
 
 step_hosting() {
-  end_wine_on_exit "$WINEPREFIX"
-  in_x "$wine64" "$root/build-win64/qv-win32-hosting-test.exe"
+  wine_run "$WINEPREFIX" "qv-win32-hosting-test" "${in_x[@]}" "$wine64" "$root/build-win64/qv-win32-hosting-test.exe"
 }
 
 # --- 32-bit under emulation -------------------------------------------------
@@ -171,19 +290,17 @@ step_hosting() {
 # of its own, laid out like Debian's, whose wine-preloader is a script that
 # starts the real one under qemu-i386.
 qemu_wine="$work/wine32-qemu"
-wine32() {
-  WINEPREFIX="$work/wineprefix32" WINEARCH=win32 WINELOADERNOEXEC=1 \
-    in_x "$qemu_wine/lib/wine/wine-preloader" "$qemu_wine/lib/wine/wine" "$@"
-}
+prefix32="$work/wineprefix32"
+wine32=(env WINEARCH=win32 WINELOADERNOEXEC=1 "${in_x[@]}" "$qemu_wine/lib/wine/wine-preloader" "$qemu_wine/lib/wine/wine")
 
 step_prefix32() {
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
-    $SUDO apt-get update -qq || true
+    qv_dpkg "windows-tests $step" --add-architecture i386
+    qv_apt_get "windows-tests $step" update -qq || true
   fi
   install_packages qemu-user wine32:i386 wine32-preloader:i386 xvfb xauth
-  rm -rf "$qemu_wine" "$work/wineprefix32"
-  end_wine_on_exit "$work/wineprefix32"
+  rm -rf "$qemu_wine" "$prefix32"
+  mkdir -p "$prefix32"
   mkdir -p "$qemu_wine/lib/wine" "$qemu_wine/lib/i386-linux-gnu" "$qemu_wine/share"
   ln -s /usr/lib/i386-linux-gnu/wine "$qemu_wine/lib/i386-linux-gnu/wine"
   ln -s /usr/share/wine "$qemu_wine/share/wine"
@@ -192,23 +309,19 @@ step_prefix32() {
   cp /usr/lib/wine/wine-preloader "$qemu_wine/lib/wine/wine-preloader.elf"
   printf '#!/bin/sh\nexec qemu-i386 "$(dirname "$0")/wine-preloader.elf" "$@"\n' > "$qemu_wine/lib/wine/wine-preloader"
   chmod +x "$qemu_wine/lib/wine/wine-preloader"
-  wine32 wineboot --init >/dev/null 2>&1 || true
-  WINEPREFIX="$work/wineprefix32" timeout 120 /usr/lib/wine/wineserver64 -w 2>/dev/null || true
-  [ -f "$work/wineprefix32/system.reg" ] || { echo "no 32-bit Wine prefix was created" >&2; exit 1; }
-  echo "32-bit Wine prefix ready: $work/wineprefix32"
+  WINEARCH=win32 wine_run "$prefix32" "wineboot (32-bit, qemu)" "${wine32[@]}" wineboot --init >/dev/null || true
+  [ -f "$prefix32/system.reg" ] || fail "no 32-bit Wine prefix was created in $prefix32"
+  echo "32-bit Wine prefix ready: $prefix32"
 }
 
 step_checks32() {
-  end_wine_on_exit "$work/wineprefix32"
-  wine32 "$host32" checks "$(winpath "$dll32")"
+  WINEARCH=win32 wine_run "$prefix32" "qv-wintest checks (32-bit, qemu)" "${wine32[@]}" "$host32" checks "$(winpath "$dll32")"
 }
 
 step_scenario32() {
-  end_wine_on_exit "$work/wineprefix32"
-  compare_scenario "$1" "$2" 32 wine32 "$host32"
+  WINEARCH=win32 compare_scenario "$1" "$2" 32 "$prefix32" "${wine32[@]}" "$host32"
 }
 
-step="${1:-}"; shift || true
 case "$step" in
   build) step_build ;;
   prefix) step_prefix ;;
