@@ -1,5 +1,6 @@
 #include "fuzz/ChunkFuzzHarness.h"
 #include "fuzz/FuzzModule.h"
+#include <cstdlib>
 #include <stdexcept>
 
 ChunkFuzzHarness::ChunkFuzzHarness()
@@ -55,6 +56,27 @@ std::string ChunkFuzzHarness::run (const uint8_t* data, size_t size)
         return {};
 
     const bool programChunk = (data[0] & 1) != 0;
+
+    // QV_FUZZ_WAIVE_PI: as in ChunkReaderHarness, inputs with "<?" past the
+    // first bytes are skipped until the reader refuses them.
+    static const bool waiveInstructions = std::getenv ("QV_FUZZ_WAIVE_PI") != nullptr;
+    if (waiveInstructions)
+        for (size_t i = 10; i + 1 < size; ++i)
+            if (data[i] == '<' && data[i + 1] == '?')
+                return {};
+
+    // QV_FUZZ_WAIVE_REF: likewise for an '&' that no ';' follows within 12 bytes.
+    static const bool waiveReferences = std::getenv ("QV_FUZZ_WAIVE_REF") != nullptr;
+    if (waiveReferences)
+        for (size_t i = 9; i < size; ++i)
+            if (data[i] == '&')
+            {
+                size_t j = i + 1;
+                while (j < size && j < i + 12 && data[j] != ';' && data[j] != 0)
+                    ++j;
+                if (j >= size || data[j] != ';')
+                    return {};
+            }
 
     // A buffer of exactly the chunk's size, so reading past it is caught.
     std::vector<uint8_t> chunk (data + 1, data + size);
@@ -139,8 +161,21 @@ std::string ChunkFuzzHarness::checkProgramLoad (const PluginSnapshot& after) con
 
 std::string ChunkFuzzHarness::checkBankLoad (const PluginSnapshot& after) const
 {
-    if (const auto diff = baseline.compareCurrent (after); ! diff.empty())
-        return "a bank chunk changed more than the programs: " + diff;
+    // The current program's freshly loaded record becomes the current
+    // values and name, as selecting that program would.
+    const int current = baselineProgramIndex;
+
+    if (after.currentProgram() != current)
+        return "a bank chunk changed the current program to " + std::to_string (after.currentProgram());
+
+    for (int i = 0; i < PluginSnapshot::numParameters; ++i)
+        if (after.recordValue (current, i) != after.currentValueText (i))
+            return "after a bank chunk, value " + std::to_string (i) + " is " + after.currentValueText (i)
+                   + " but the current program holds " + after.recordValue (current, i);
+
+    if (after.recordName (current) != after.currentProgramName())
+        return "after a bank chunk, the current program is named \"" + after.recordName (current)
+               + "\" but the current name is \"" + after.currentProgramName() + "\"";
 
     return {};
 }

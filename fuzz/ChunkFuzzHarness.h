@@ -20,7 +20,9 @@
       program's record and name, and the current program name; afterwards
       the current program's record equals the current values and its name
       the current program name;
-    - a bank chunk may change only the 128 records and their names;
+    - a bank chunk may change only the 128 records and their names, and
+      the current values and name, which become the current program's
+      freshly loaded record and name;
     - an input without a usable envelope changes nothing;
     - after a program chunk was taken, saving it and loading that again
       gives the same state (the plug-in reads back what it writes, names

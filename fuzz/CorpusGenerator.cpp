@@ -1,6 +1,9 @@
-// Writes the seed corpus for both fuzzers into <folder>/chunk and
-// <folder>/dispatcher: real chunks made by the module in various states, and
-// scripts that walk the dispatcher through a host's usual paths.
+// Writes the seed corpus for the fuzzers into <folder>/chunk,
+// <folder>/dispatcher and <folder>/engine: real chunks made by the module in
+// various states and documents of the malformed shapes a reader must refuse,
+// scripts that walk the dispatcher through a host's usual paths and life
+// cycles (handing the plug-in's own pointers back included), and engine
+// scripts with musical and with awkward settings.
 //   qv_fuzz_corpus <folder>
 #include "fuzz/ByteReader.h"
 #include "fuzz/ChunkFuzzHarness.h"
@@ -33,6 +36,47 @@ void saveChunk (const std::string& name, bool programOnly, const std::vector<uin
     save ("chunk", name, input);
 }
 
+/** A chunk around any document text, in the plug-in's envelope. */
+std::vector<uint8_t> rawChunk (const std::string& text)
+{
+    std::vector<uint8_t> out { 0x56, 0x43, 0x32, 0x21 };
+    for (int i = 0; i < 4; ++i)
+        out.push_back ((uint8_t) (text.size() >> (8 * i)));
+    out.insert (out.end(), text.begin(), text.end());
+    out.push_back (0);
+    out.push_back (0);
+    return out;
+}
+
+/** Documents that do not parse as a whole ("malformed-", which must change
+    nothing), and complete documents of unusual shapes ("whole-"). */
+void makeMalformedChunks (const std::vector<uint8_t>& ownProgram)
+{
+    const std::string own (ownProgram.begin() + 8, ownProgram.end() - 2);
+    const std::string head = "<QV-DELAY_TX_PRESET Version=\"1.1.0\" fPanLeft=\"0.1\" fDelayLeft=\"0.25\"";
+    const struct { const char* name; std::string text; } shapes[] = {
+        { "malformed-unclosed-root", head },
+        { "malformed-unclosed-root-cut-in-value", head + " fMixLeft=\"0." },
+        { "malformed-open-root-never-closed", head + ">" },
+        { "malformed-unknown-entity", head + " programName=\"a&unknown;b\"/>" },
+        { "malformed-entity-without-end", head + " programName=\"a&amp b\"/>" },
+        { "malformed-trailing-text", head + "/>junk" },
+        { "malformed-trailing-element", head + "/><QV-DELAY_TX_PRESET fPanLeft=\"0.9\"/>" },
+        { "whole-trailing-whitespace", head + "/> \t\r\n" },
+        { "malformed-cut-utf8-name", head + " programName=\"Caf\xc3\"/>" },
+        { "malformed-cut-utf8-at-end", head + " programName=\"\xe2\x98" },
+        { "malformed-own-chunk-cut-in-half", own.substr (0, own.size() / 2) },
+        { "malformed-own-chunk-and-more", own + "<x/>" },
+        { "whole-comment-inside", "<QV-DELAY_TX_PRESET fPanLeft=\"0.2\"><!-- c -->text</QV-DELAY_TX_PRESET>" },
+        { "whole-cdata-inside", "<QV-DELAY_TX_PRESET fPanLeft=\"0.2\"><![CDATA[x]]></QV-DELAY_TX_PRESET>" },
+        { "whole-declaration-first", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + own },
+    };
+
+    for (const auto& shape : shapes)
+        saveChunk (shape.name, true, rawChunk (shape.text));
+    saveChunk ("malformed-unclosed-bank", false, rawChunk ("<QV-DELAY_TX_BANK Version=\"1.1.0\" fPanLeft5=\"0.3\""));
+}
+
 void makeChunks()
 {
     {
@@ -43,6 +87,7 @@ void makeChunks()
 
     auto plugin = FuzzModule::openInstance();
     saveChunk ("default-program", true, plugin->getChunk (true));
+    makeMalformedChunks (plugin->getChunk (true));
     saveChunk ("default-bank", false, plugin->getChunk (false));
 
     // Values a host should never send but a damaged project may hold, and
@@ -146,7 +191,129 @@ struct Script
         if (choice & 4) { u16 (position); u8 (byte); }
         if (choice & 8) u16 (length);
     }
+
+    // Life-cycle steps; rates and block sizes by their place in the
+    // harness's lists (rate 0: 44100, 1: 48000, 2: 96000; block 3: 512).
+    void mains (bool on) { u8 (16); u8 (0); u8 (on ? 1 : 0); }
+    void rateFromList (int which) { u8 (16); u8 (1); u8 (which); }
+    void program (int p) { u8 (16); u8 (3); u8 (p); }
+    void reopen (int rate, int block, bool resumed) { u8 (16); u8 (5); u8 (rate); u8 (block); u8 (resumed ? 1 : 0); }
+    void rateWhileProcessing (int before, int after, int block) { u8 (16); u8 (6); u8 (before); u8 (after); u8 (block); }
+    void suspendChangeResume (int rate, int block) { u8 (16); u8 (7); u8 (rate); u8 (block); }
+    void chunkBetweenBlocks (bool programOnly) { u8 (16); u8 (8); u8 (programOnly ? 1 : 0); }
+
+    // The plug-in's own pointers handed back.
+    void ownChunkBack (bool bank, bool asOtherKind)
+    {
+        u8 (20); u8 (bank ? 0xe1 : 0x01); u8 (asOtherKind == bank ? 0 : 1);
+    }
+    void ownChunkCut (int keep) { u8 (20); u8 (0x01); u8 (128); u32 ((uint32_t) keep); }
+    void ownChunkAsText (int opcodeChoice) { u8 (20); u8 (0x01); u8 (192 + opcodeChoice); smallInt (0); }
+    void ownRectBack (int size) { u8 (20); u8 (0x1f); u8 (size); }
 };
+
+/** Writes bytes in the order EngineFuzzHarness reads them. */
+struct EngineScript
+{
+    std::vector<uint8_t> bytes;
+
+    void u8 (int v) { bytes.push_back ((uint8_t) v); }
+    void u16 (int v) { u8 (v & 0xff); u8 ((v >> 8) & 0xff); }
+    void u32 (uint32_t v) { u16 ((int) (v & 0xffff)); u16 ((int) (v >> 16)); }
+
+    void control (int k) { u8 (200); u8 (100); u8 (k); }                  // k / 255
+    void controlBits (float f) { u8 (200); u8 (255); uint32_t b; std::memcpy (&b, &f, 4); u32 (b); }
+    void samples (int n) { u8 (n); }                                      // n (0 ... 3) samples
+    void toggle (bool on) { u8 (on ? 1 : 0); }
+    void tempo120() { u8 (0); }
+
+    /** Every setter, in the processor's order: musical values, or the
+        awkward ones in `odd` for the controls. */
+    void all (const std::vector<float>& odd = {})
+    {
+        static const int musical[24] = { 3, 10, 60, 90, 150, 120, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 180, 70, 200, 100, 60, 190 };
+        size_t o = 0;
+        for (int k = 0; k < 24; ++k)
+        {
+            if (k >= 6 && k <= 17)
+                toggle (musical[k] != 0);
+            else if (! odd.empty())
+                controlBits (odd[o++ % odd.size()]);
+            else
+                control (musical[k]);
+            if (k == 6)
+                tempo120();
+        }
+    }
+
+    void setAll (const std::vector<float>& odd = {}) { u8 (3); tempo120(); all (odd); }
+    void block (int frames, int content) { u8 (6); u8 (64); u16 (frames - 1); u8 (content); }
+    void shortBlock (int frames, int content) { u8 (6); u8 (frames - 1); u8 (content); }
+    void bypass (bool on) { u8 (4); u8 (on ? 1 : 0); }
+    void rate (int which) { u8 (5); u8 (which); }
+};
+
+void makeEngineScripts()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    {
+        EngineScript e;   // musical settings, noise in blocks, then frame by frame
+        e.u8 (0);
+        e.all();
+        e.block (700, 0);
+        e.block (300, 8);
+        e.shortBlock (3, 2);
+        e.block (1024, 1);
+        save ("engine", "musical", e.bytes);
+    }
+    {
+        EngineScript e;   // settings changed between blocks, bypass, a rate change
+        e.u8 (1);
+        e.all();
+        for (int i = 0; i < 6; ++i)
+        {
+            e.setAll();
+            e.block (128 + 64 * i, i % 2 == 0 ? 0 : 12);
+            if (i == 2) e.bypass (true);
+            if (i == 3) e.bypass (false);
+            if (i == 4) e.rate (2);
+        }
+        save ("engine", "changes-between-blocks", e.bytes);
+    }
+    {
+        EngineScript e;   // every control at an awkward value
+        e.u8 (0);
+        e.all ({ nan, inf, -inf, 1e30f, -1e30f, 1e-40f, -0.0f, 2.0f });
+        e.block (512, 0);
+        e.setAll ({ 1e-45f, 0.99999994f, -1.0f, 1.5f });
+        e.block (512, 4);
+        save ("engine", "awkward-controls", e.bytes);
+    }
+    {
+        EngineScript e;   // awkward samples: subnormal, huge, not finite
+        e.u8 (0);
+        e.all();
+        for (int content : { 3, 5, 6, 7, 1 })
+            e.block (400, content);
+        save ("engine", "awkward-samples", e.bytes);
+    }
+    {
+        EngineScript e;   // combs of a few samples feeding back within a block
+        e.u8 (3);
+        for (int k = 0; k < 24; ++k)
+        {
+            if (k >= 6 && k <= 17) e.toggle (k == 10 || k == 11 || k == 12);
+            else if (k == 4 || k == 5) e.control (255);
+            else e.samples (k % 4);
+            if (k == 6) e.tempo120();
+        }
+        e.block (1500, 4);
+        e.shortBlock (1, 0);
+        e.shortBlock (8, 8);
+        save ("engine", "short-combs", e.bytes);
+    }
+}
 
 void makeScripts()
 {
@@ -201,8 +368,8 @@ void makeScripts()
         s.start (2, 128);
         s.setParameter (3, 0.3f);
         s.chunk (2 | 1);            // program chunk out, back in as a program
-        s.chunk (0x60 | 2);         // bank out, back in as a bank
-        s.chunk (0x60 | 16 | 2);    // bank out, in as a program
+        s.chunk (0xe0 | 2);         // bank out, back in as a bank
+        s.chunk (0xe0 | 16 | 2);    // bank out, in as a program
         s.chunk (2 | 4, 9, '<');    // one byte changed
         s.chunk (2 | 8, 0, 0, 40);  // cut short
         s.dispatch (effGetChunk, 1, 0, 0.0f, 2);
@@ -252,6 +419,40 @@ void makeScripts()
         s.process (128, 1, 0);
         save ("dispatcher", "close-reopen", s.bytes);
     }
+    {
+        Script s;   // the plug-in's own pointers back into it
+        s.start (0, 512);
+        s.ownChunkBack (false, false);   // program chunk straight back
+        s.process (64, 1, 0);
+        s.ownChunkBack (true, false);    // the bank straight back
+        s.ownChunkBack (false, true);    // a program chunk offered as a bank
+        s.ownChunkCut (20);
+        s.ownChunkAsText (0);            // as a program name
+        s.ownChunkAsText (1);            // as a canDo question
+        s.ownRectBack (8);               // the editor's rectangle as chunk data
+        s.process (64, 1, 0);
+        save ("dispatcher", "own-pointers", s.bytes);
+    }
+    {
+        Script s;   // life cycles between blocks
+        s.start (0, 512);
+        s.rateWhileProcessing (0, 1, 3);   // 44.1 kHz, resume, start, then 48 kHz
+        s.process (256, 2, 0);
+        s.suspendChangeResume (2, 3);
+        s.process (256, 1, 1);
+        s.program (7);
+        s.chunkBetweenBlocks (true);
+        s.process (128, 1, 0);
+        s.mains (false);
+        s.rateFromList (3);
+        s.mains (true);
+        s.process (128, 1, 0);
+        s.reopen (1, 2, true);
+        s.process (200, 1, 0);
+        s.chunkBetweenBlocks (false);
+        s.process (32, 1, 0);
+        save ("dispatcher", "life-cycle", s.bytes);
+    }
 }
 }
 
@@ -269,6 +470,7 @@ int main (int argc, char** argv)
     {
         makeChunks();
         makeScripts();
+        makeEngineScripts();
     }
     catch (const std::exception& e)
     {

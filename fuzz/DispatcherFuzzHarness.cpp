@@ -11,10 +11,20 @@ using namespace vst;
 
 namespace
 {
-    bool isEditorOpcode (int32_t opcode) noexcept
+    bool isWindowOpcode (int32_t opcode) noexcept
     {
-        return opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle;
+        return opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle;
     }
+
+    /** Opcodes that only read what ptr points to (a chunk, or a text up to
+        its zero byte or the standard's length). */
+    bool readsPointer (int32_t opcode) noexcept
+    {
+        return opcode == effSetChunk || opcode == effSetProgramName || opcode == effCanDo || opcode == effString2Parameter;
+    }
+
+    const double usualRates[] = { 44100.0, 48000.0, 96000.0, 22050.0, 88200.0, 192000.0, 8000.0, 32000.0 };
+    const int32_t usualBlocks[] = { 64, 128, 256, 512, 1024, 2048, 4096, 1, 0, -1, 32, 441 };
 
     constexpr uint8_t canary = 0xa5;
     constexpr int32_t nonPositive[] = { -1, -4096, std::numeric_limits<int32_t>::min(), 0 };
@@ -59,6 +69,10 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     const auto hostBlockSize = (int32_t) in.below (maxFrames + 1);
     plugin = FuzzModule::openInstance (rate, hostBlockSize);
     lastChunk.clear();
+    lastChunkIsBank = false;
+    banksLeft = 1;
+    chunkPointer = rectPointer = nullptr;
+    chunkPointerSize = 0;
     noiseState = 1;
 
     std::string problem;
@@ -67,11 +81,13 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     {
         // Chunk round trips are rare: a whole bank costs as much as a
         // hundred other steps.
-        const uint8_t kind = in.u8() % 16;
-        if (kind < 8 || kind == 15) problem = dispatchStep (in);
-        else if (kind < 12)         problem = processStep (in);
-        else if (kind < 14)         problem = parameterStep (in);
-        else                        problem = chunkStep (in);
+        const uint8_t kind = in.u8() % 32;
+        if (kind < 8 || kind == 15 || kind >= 28) problem = dispatchStep (in);
+        else if (kind < 12 || kind >= 23)         problem = processStep (in);
+        else if (kind < 14)                       problem = parameterStep (in);
+        else if (kind == 14)                      problem = chunkStep (in);
+        else if (kind < 20)                       problem = lifecycleStep (in);
+        else                                      problem = ownPointerStep (in);
 
         if (problem.empty())
             problem = checkRecord();
@@ -105,16 +121,14 @@ std::string DispatcherFuzzHarness::dispatchStep (ByteReader& in)
     const int32_t index = in.interestingInt();
     intptr_t value = in.u8() < 160 ? (intptr_t) in.interestingInt() : (intptr_t) in.u64();
     const float opt = in.interestingFloat();
-    const uint8_t pointerChoice = in.u8() % 4;
+    const uint8_t pointerChoice = in.u8() % 6;
 
-    if (isEditorOpcode (opcode))
+    if (isWindowOpcode (opcode))
         return {};
 
     if (opcode == effClose)
     {
-        // The host forgets the record after effClose; a new instance takes its place.
-        plugin.reset();
-        plugin = FuzzModule::openInstance();
+        reopen (in);
         return {};
     }
 
@@ -134,10 +148,12 @@ std::string DispatcherFuzzHarness::dispatchStep (ByteReader& in)
 
     // Opcodes that hand back a pointer get a pointer slot or the buffer;
     // every other opcode gets the buffer (or null).
-    const bool handsBackPointer = opcode == effGetChunk || opcode == effGetSpeakerArrangement;
+    const bool handsBackPointer = opcode == effGetChunk || opcode == effGetSpeakerArrangement || opcode == effEditGetRect;
     void* ptr = nullptr;
     if (pointerChoice == 2 && handsBackPointer)
         ptr = &pointerSlot;
+    else if (pointerChoice >= 4 && chunkPointer != nullptr && readsPointer (opcode))
+        ptr = chunkPointer;   // the plug-in's own chunk, handed back
     else if (pointerChoice != 0)
         ptr = buffer.data();
 
@@ -146,8 +162,17 @@ std::string DispatcherFuzzHarness::dispatchStep (ByteReader& in)
         value = (value & 1) != 0 ? (intptr_t) &valueSlot : 0;
 
     // A chunk's size is the host's promise about the buffer.
-    if (opcode == effSetChunk && ptr != nullptr)
+    if (opcode == effSetChunk && ptr == chunkPointer && ptr != nullptr)
+        value = (intptr_t) ((uint64_t) value % (uint64_t) (chunkPointerSize + 1));
+    else if (opcode == effSetChunk && ptr != nullptr)
         value = (intptr_t) ((uint64_t) value % (bufferSize + 1));
+
+    // Chunk calls end the life of the chunk handed out before.
+    if (opcode == effGetChunk || opcode == effSetChunk)
+    {
+        chunkPointer = nullptr;
+        chunkPointerSize = 0;
+    }
 
     intptr_t result;
     {
@@ -159,13 +184,12 @@ std::string DispatcherFuzzHarness::dispatchStep (ByteReader& in)
     {
         void* address;
         std::memcpy (&address, ptr, sizeof (address));
-        if (address == nullptr)
-            return "effGetChunk answered " + std::to_string (result) + " bytes at a null address";
-        lastChunk.assign (static_cast<const uint8_t*> (address), static_cast<const uint8_t*> (address) + result);
-        ChunkDocument doc;
-        if (const auto bad = doc.parse (lastChunk); ! bad.empty())
-            return "effGetChunk handed out a chunk with " + bad;
+        if (const auto bad = takeChunkPointer (index, result, address); ! bad.empty())
+            return bad;
     }
+
+    if (opcode == effEditGetRect && ptr == &pointerSlot && result != 0 && pointerSlot != nullptr)
+        rectPointer = pointerSlot;
 
     if (ptr == buffer.data())
     {
@@ -192,9 +216,10 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
 {
     const uint8_t sizeChoice = in.u8();
     int32_t frames;
-    if (sizeChoice < 200)      frames = (int32_t) in.below (maxFrames + 1);
+    if (sizeChoice < 200)      frames = (int32_t) in.below (usualFrames + 1);
     else if (sizeChoice < 225) frames = (int32_t) (in.u8() % 65);
     else if (sizeChoice < 250) frames = nonPositive[in.u8() % 4];
+    else if (sizeChoice < 255) frames = (int32_t) in.below (maxFrames + 1);
     else                       frames = 65536 + (int32_t) in.below (65536);   // a very large block
 
     // At least one sample each, so a block of no frames has samples it must not touch.
@@ -279,17 +304,25 @@ std::string DispatcherFuzzHarness::parameterStep (ByteReader& in)
 
 std::string DispatcherFuzzHarness::chunkStep (ByteReader& in)
 {
-    // Bit 0 or anything but both of bits 5 and 6: one program; else the bank.
+    // Bit 0 or anything but all of bits 5, 6 and 7: one program; else the bank.
     const uint8_t choice = in.u8();
-    const bool programOnly = (choice & 1) != 0 || (choice & 0x60) != 0x60;
+    const bool programOnly = (choice & 1) != 0 || (choice & 0xe0) != 0xe0 || banksLeft == 0;
+    if (! programOnly)
+        --banksLeft;
+    chunkPointer = nullptr;
+    chunkPointerSize = 0;
 
-    if ((choice & 2) != 0 || lastChunk.empty())
+    // A bank held from an earlier step is set again only as rarely as a
+    // fresh one is fetched.
+    const bool heldBankTooCostly = lastChunkIsBank && programOnly;
+    if ((choice & 2) != 0 || lastChunk.empty() || heldBankTooCostly)
     {
         void* address = nullptr;
         const intptr_t size = plugin->dispatch (effGetChunk, programOnly ? 1 : 0, 0, &address);
         if (size <= 0 || address == nullptr)
             return "effGetChunk handed out nothing";
         lastChunk.assign (static_cast<const uint8_t*> (address), static_cast<const uint8_t*> (address) + size);
+        lastChunkIsBank = ! programOnly;
         ChunkDocument doc;
         if (const auto bad = doc.parse (lastChunk); ! bad.empty())
             return "effGetChunk handed out a chunk with " + bad;
@@ -306,5 +339,166 @@ std::string DispatcherFuzzHarness::chunkStep (ByteReader& in)
         chunk.resize (in.u16() % chunk.size());
 
     plugin->dispatch (effSetChunk, (choice & 16) != 0 ? 1 : 0, (intptr_t) chunk.size(), chunk.empty() ? nullptr : chunk.data());
+    return {};
+}
+
+std::string DispatcherFuzzHarness::takeChunkPointer (int32_t index, intptr_t size, void* address)
+{
+    if (address == nullptr)
+        return "effGetChunk answered " + std::to_string (size) + " bytes at a null address";
+
+    lastChunk.assign (static_cast<const uint8_t*> (address), static_cast<const uint8_t*> (address) + size);
+    lastChunkIsBank = index == 0;
+
+    // A bank's form is left to the chunk fuzzers: reading one here cost as
+    // much as the rest of a script.
+    ChunkDocument doc;
+    if (index != 0)
+        if (const auto bad = doc.parse (lastChunk); ! bad.empty())
+            return "effGetChunk (" + std::to_string (index) + ") handed out a chunk with " + bad;
+
+    chunkPointer = address;
+    chunkPointerSize = size;
+    return {};
+}
+
+void DispatcherFuzzHarness::reopen (ByteReader& in)
+{
+    // The host forgets the record after effClose (the destructor sends it,
+    // suspending first when resumed); a new instance takes its place, at a
+    // rate and block size of its own, sometimes resumed at once.
+    const double rate = usualRates[in.u8() % 8];
+    const int32_t blockSize = usualBlocks[in.u8() % 12];
+    plugin.reset();
+    chunkPointer = rectPointer = nullptr;
+    chunkPointerSize = 0;
+    plugin = FuzzModule::openInstance (rate, blockSize);
+    if ((in.u8() & 1) != 0)
+        plugin->resume();
+}
+
+std::string DispatcherFuzzHarness::lifecycleStep (ByteReader& in)
+{
+    const uint8_t choice = in.u8();
+    const auto rate = [&in]
+    {
+        const uint8_t c = in.u8();
+        return c < 224 ? (float) usualRates[c % 8] : in.interestingFloat();
+    };
+    const auto blockSize = [&in]
+    {
+        const uint8_t c = in.u8();
+        return c < 224 ? (intptr_t) usualBlocks[c % 12] : (intptr_t) in.interestingInt();
+    };
+
+    switch (choice % 10)
+    {
+        case 0:  plugin->dispatch (effMainsChanged, 0, (in.u8() & 1) != 0 ? 1 : 0); break;
+        case 1:  plugin->dispatch (effSetSampleRate, 0, 0, nullptr, rate()); break;
+        case 2:  plugin->dispatch (effSetBlockSize, 0, blockSize()); break;
+        case 3:
+        {
+            const uint8_t c = in.u8();
+            plugin->dispatch (effSetProgram, 0, c < 240 ? (intptr_t) (c % 128) : (intptr_t) in.interestingInt());
+            break;
+        }
+        case 4:  plugin->dispatch ((in.u8() & 1) != 0 ? effStartProcess : effStopProcess); break;
+        case 5:  reopen (in); break;
+        case 6:
+            // A rate set after processing started, without another resume.
+            plugin->dispatch (effSetSampleRate, 0, 0, nullptr, rate());
+            plugin->dispatch (effMainsChanged, 0, 1);
+            plugin->dispatch (effStartProcess);
+            plugin->dispatch (effSetSampleRate, 0, 0, nullptr, rate());
+            plugin->dispatch (effSetBlockSize, 0, blockSize());
+            break;
+        case 7:
+            // The usual order: suspend, rate and block size, resume.
+            plugin->dispatch (effStopProcess);
+            plugin->dispatch (effMainsChanged, 0, 0);
+            plugin->dispatch (effSetSampleRate, 0, 0, nullptr, rate());
+            plugin->dispatch (effSetBlockSize, 0, blockSize());
+            plugin->dispatch (effMainsChanged, 0, 1);
+            plugin->dispatch (effStartProcess);
+            break;
+        case 8:
+        {
+            // A chunk between blocks: one the plug-in wrote earlier in this
+            // script (as either kind), else a fresh program chunk.
+            const uint8_t c = in.u8();
+            const bool programOnly = (c & 1) != 0;
+            const bool fresh = lastChunk.empty() || (lastChunkIsBank && ((c & 0xe0) != 0xe0 || banksLeft == 0));
+            if (! fresh && lastChunkIsBank)
+                --banksLeft;
+            std::vector<uint8_t> chunk = fresh ? plugin->getChunk (true) : lastChunk;
+            chunkPointer = nullptr;
+            chunkPointerSize = 0;
+            plugin->dispatch (effSetChunk, programOnly ? 1 : 0, (intptr_t) chunk.size(), chunk.data());
+            break;
+        }
+        default:
+            plugin->dispatch (effSetProgram, 0, (intptr_t) (in.u8() % 128));
+            plugin->dispatch (effMainsChanged, 0, (in.u8() & 1) != 0 ? 1 : 0);
+            break;
+    }
+
+    return {};
+}
+
+std::string DispatcherFuzzHarness::ownPointerStep (ByteReader& in)
+{
+    const uint8_t choice = in.u8();
+
+    // The rectangle from effEditGetRect as the data of a chunk (at most its
+    // own size). Making the editor costs as much as many other steps.
+    if ((choice & 0x0f) == 0x0f)
+    {
+        if (rectPointer == nullptr)
+        {
+            void* slot = nullptr;
+            if (plugin->dispatch (effEditGetRect, 0, 0, &slot) != 0)
+                rectPointer = slot;
+            if (rectPointer == nullptr)
+                return {};
+        }
+        chunkPointer = nullptr;
+        chunkPointerSize = 0;
+        plugin->dispatch (effSetChunk, (choice & 0x10) != 0 ? 1 : 0, (intptr_t) (in.u8() % (sizeof (ERect) + 1)), rectPointer);
+        return {};
+    }
+
+    // A chunk fetched now (rarely the whole bank), or the one still held.
+    if (chunkPointer == nullptr || (choice & 1) != 0)
+    {
+        const int32_t index = (choice & 0xe0) == 0xe0 && banksLeft > 0 ? 0 : 1;
+        if (index == 0)
+            --banksLeft;
+        void* address = nullptr;
+        const intptr_t size = plugin->dispatch (effGetChunk, index, 0, &address);
+        if (size <= 0)
+            return "effGetChunk (" + std::to_string (index) + ") handed out nothing";
+        if (const auto bad = takeChunkPointer (index, size, address); ! bad.empty())
+            return bad;
+    }
+
+    // Straight back in: whole (mostly), cut short, or as the other kind; or
+    // as the text of an opcode that reads one.
+    const uint8_t how = in.u8();
+    void* const data = chunkPointer;
+    const intptr_t size = chunkPointerSize;
+    if (how < 192)
+    {
+        const intptr_t n = how < 128 ? size : (intptr_t) (in.u32() % (uint32_t) (size + 1));
+        const int32_t kind = (how & 1) != 0 ? 0 : 1;
+        chunkPointer = nullptr;
+        chunkPointerSize = 0;
+        plugin->dispatch (effSetChunk, kind, n, data);
+    }
+    else
+    {
+        static constexpr int32_t textReaders[] = { effSetProgramName, effCanDo, effString2Parameter };
+        plugin->dispatch (textReaders[how % 3], in.interestingInt(), 0, data);
+    }
+
     return {};
 }

@@ -12,17 +12,31 @@
     pointers that are null or point to valid memory (a 1 KiB buffer, or a
     pointer slot where the opcode hands back a pointer), interleaved with
     processReplacing (any frame count, in-place and crossed buffers, missing
-    channel arrays, awkward samples), parameter sets and gets, and chunk
-    round trips.
+    channel arrays, awkward samples), parameter sets and gets, chunk round
+    trips, and a host's life cycle between blocks: resume and suspend,
+    sample-rate and block-size changes in either order (also while
+    processing), program changes, chunks set between blocks, and closing the
+    instance and opening a new one.
+
+    The pointers the plug-in hands out are given back to it, as careless
+    hosts do: the chunk data from effGetChunk goes straight into effSetChunk
+    (whole or cut short, as either kind) or into opcodes that read a text,
+    and the rectangle from effEditGetRect goes into effSetChunk. A pointer is
+    given back only while the plug-in must keep it: the chunk until the next
+    chunk call, the rectangle until the instance closes.
 
     Besides the sanitizers' own checks, every step checks what a host can
     see: the effect record stays intact; a text opcode writes no more than
     its standard size and ends its text with a zero byte; opcodes that write
     nothing leave the buffer alone; a block of 0 or fewer frames touches no
     sample; the current program stays 0 ... 127; getParameter answers 0 for
-    indices that do not exist; every chunk handed out has a sound envelope.
+    indices that do not exist; every program chunk handed out has the exact
+    form. A script moves at most one whole bank (out or in): a bank costs as
+    much as all the rest of a script.
 
-    The editor opcodes (13, 14, 15, 19) are left out: they open windows. */
+    The editor opcodes that open, close or idle a window (14, 15, 19) are
+    left out; effEditGetRect only makes the editor component (no window, no
+    display needed). */
 class DispatcherFuzzHarness
 {
 public:
@@ -32,9 +46,11 @@ public:
     /** Empty when every step kept the rules; otherwise what broke. */
     std::string run (const uint8_t* data, size_t size);
 
-    static constexpr int maxSteps = 256;
+    static constexpr int maxSteps = 64;
     static constexpr size_t bufferSize = 1024;
     static constexpr int maxFrames = 4096;
+    /** Most blocks are at most this long (a host's usual sizes). */
+    static constexpr int usualFrames = 256;
 
     /** Bytes the opcode may write into the host's buffer (texts with their
         zero byte; a pointer for the opcodes that hand one back). */
@@ -42,6 +58,10 @@ public:
 
 private:
     std::string dispatchStep (ByteReader& in);
+    std::string lifecycleStep (ByteReader& in);
+    std::string ownPointerStep (ByteReader& in);
+    std::string takeChunkPointer (int32_t index, intptr_t size, void* address);
+    void reopen (ByteReader& in);
     std::string processStep (ByteReader& in);
     std::string parameterStep (ByteReader& in);
     std::string chunkStep (ByteReader& in);
@@ -54,5 +74,12 @@ private:
     void* pointerSlot = nullptr;
     void* valueSlot = nullptr;
     std::vector<uint8_t> lastChunk;
+    bool lastChunkIsBank = false;
+    int banksLeft = 1;   // a whole bank costs as much as a script: one per script
+
+    // What the plug-in handed out and must still keep.
+    void* chunkPointer = nullptr;
+    intptr_t chunkPointerSize = 0;
+    void* rectPointer = nullptr;
     uint32_t noiseState = 1;
 };

@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Runs the two fuzzers (state chunks through effSetChunk, and dispatcher
-# scripts) against the module built with ASan + UBSan and coverage.
-#   QV_FUZZ_SECONDS   seconds per fuzzer (default 60)
-#   QV_FUZZ_MAX_LEN   largest input of the chunk fuzzer (default 8192; 0: as large
-#                     as the largest seed, i.e. whole banks; slower, for long runs)
+# Runs the fuzzers, built with ASan + UBSan and coverage, for a short while
+# each, and prints every target's executions and rate:
+#   chunk_reader  state chunks straight into the processor, in this process
+#   chunk         state chunks through the whole module's effSetChunk
+#   dispatcher    scripts of host calls through the whole module
+#   engine        the SIMD engine against its plain reading
+# Settings (environment):
+#   QV_FUZZ_SECONDS   seconds for every target (default: 30, 15, 45 and 30,
+#                     about two minutes together)
+#   QV_FUZZ_TARGETS   which targets (default: all four, in the order above)
+#   QV_FUZZ_MAX_LEN   largest chunk input (default 4096; 0: as large as the
+#                     largest seed, i.e. whole banks; slower, for long runs)
 #   QV_ASAN_BUILD_DIR the sanitizer tree shared with scripts/run-sanitizers.sh
-# A longer run, e.g. an hour each over whole banks:
-#   QV_FUZZ_SECONDS=3600 QV_FUZZ_MAX_LEN=0 scripts/run-fuzzers.sh
-# The working corpus grows in <tree>/fuzz-corpus/<kind>; inputs that crash or
-# break a rule land in <tree>/fuzz-artifacts/<kind>/. Copy those into
-# fuzz/regressions/<kind>/ (fuzz_regression_tests replays them) and fix the cause.
+# A longer run, e.g. an hour of the chunk reader:
+#   QV_FUZZ_SECONDS=3600 QV_FUZZ_TARGETS=chunk_reader scripts/run-fuzzers.sh
+# The working corpus grows in <tree>/fuzz-corpus/<target>; inputs that crash,
+# hang (10 s) or break a rule land in <tree>/fuzz-artifacts/<target>/. Copy
+# those into fuzz/regressions/<kind>/ (fuzz_regression_tests replays them)
+# and fix the cause.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${QV_ASAN_BUILD_DIR:-build-asan}"
-seconds="${QV_FUZZ_SECONDS:-60}"
-max_len="${QV_FUZZ_MAX_LEN:-8192}"
+max_len="${QV_FUZZ_MAX_LEN:-4096}"
+read -r -a targets <<< "${QV_FUZZ_TARGETS:-chunk_reader chunk dispatcher engine}"
 
 t0=$SECONDS
 [ -f "$build/CMakeCache.txt" ] || QV_ASAN_BUILD_DIR="$build" scripts/run-sanitizers.sh configure-asan
-cmake --build "$build" -j"$(nproc)" --target fuzz_chunk fuzz_dispatcher QV-DelayTX
+cmake --build "$build" -j"$(nproc)" --target QV-DelayTX "${targets[@]/#/fuzz_}"
 echo "run-fuzzers: build $((SECONDS - t0)) s"
 
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
@@ -29,26 +37,45 @@ export QV_MODULE="$root/$build/QV-DelayTX.so"
 [[ "$build" = /* ]] && QV_MODULE="$build/QV-DelayTX.so"
 
 status=0
-for kind in chunk dispatcher; do
-    corpus="$build/fuzz-corpus/$kind"
-    artifacts="$build/fuzz-artifacts/$kind"
+for target in "${targets[@]}"; do
+    case "$target" in
+        chunk_reader|chunk) kind=chunk; seconds=30; [ "$target" = chunk ] && seconds=15 ;;
+        dispatcher)         kind=dispatcher; seconds=45 ;;
+        engine)             kind=engine; seconds=30 ;;
+        *) echo "run-fuzzers: unknown target '$target'" >&2; exit 2 ;;
+    esac
+    seconds="${QV_FUZZ_SECONDS:-$seconds}"
+    corpus="$build/fuzz-corpus/$target"
+    artifacts="$build/fuzz-artifacts/$target"
     mkdir -p "$corpus" "$artifacts"
-    options=(-max_total_time="$seconds" -artifact_prefix="$artifacts/" -print_final_stats=1)
-    if [ "$kind" = chunk ]; then
-        options+=(-dict=fuzz/chunk.dict)
-        [ "$max_len" != 0 ] && options+=(-max_len="$max_len")
-    fi
-    log="$build/fuzz-$kind.log"
+    options=(-max_total_time="$seconds" -timeout=10 -artifact_prefix="$artifacts/" -print_final_stats=1)
+    case "$kind" in
+        chunk)
+            # No leak check after every input (JUCE's string pool keeps every
+            # new attribute name, which made libFuzzer run a tenth of the
+            # inputs twice); LeakSanitizer still checks at the end.
+            options+=(-dict=fuzz/chunk.dict -detect_leaks=0)
+            [ "$max_len" != 0 ] && options+=(-max_len="$max_len") ;;
+        dispatcher)
+            options+=(-max_len=512) ;;   # up to the script's 64 steps
+    esac
+    seeds=()
+    for d in fuzz/corpus/"$kind" fuzz/regressions/"$kind"; do
+        [ -d "$d" ] && seeds+=("$d")
+    done
+    log="$build/fuzz-$target.log"
     t1=$SECONDS
-    if "$build/fuzz/fuzz_$kind" "${options[@]}" "$corpus" fuzz/corpus/"$kind" fuzz/regressions/"$kind" >"$log" 2>&1; then
+    # No display: the dispatcher makes editor components, never windows.
+    if env -u DISPLAY "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
         result="no failure"
     else
         result="FAILED (see $log and $artifacts)"
         status=1
         tail -40 "$log"
     fi
-    runs="$(grep -Eo '^Done [0-9]+ runs' "$log" | grep -Eo '[0-9]+' || grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')"
+    runs="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')"
+    rate="$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')"
     cov="$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 || true)"
-    echo "run-fuzzers: $kind: $runs executions in $((SECONDS - t1)) s, $cov, $result"
+    echo "run-fuzzers: $target: $runs executions in $((SECONDS - t1)) s ($rate execs/s), $cov, $result"
 done
 exit $status

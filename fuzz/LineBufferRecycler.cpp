@@ -1,0 +1,81 @@
+#include "dsp/qDelay.h"
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+// Linked into the engine and dispatcher fuzzers (not into the replay test).
+// Every engine has four delay lines, and every line allocates and zeroes a
+// buffer of 750 KiB with new[]. Under AddressSanitizer each such buffer is
+// mapped and unmapped again, page by page, which cost most of a run's time
+// (the engine fuzzer makes two engines per run, the dispatcher fuzzer an
+// instance per script and per reopening). These operators keep the buffers
+// of that one size for the next allocation (new float[n]() zeroes them again,
+// so a run sees exactly what a fresh allocation gives); the loaded module
+// uses them too, as an executable's operators take precedence. Every other
+// allocation goes to the sanitizer as usual. The price: a delay line's
+// buffer used after its engine was freed is not reported (the engine object
+// itself still is), nor a new[] released with plain delete.
+namespace
+{
+    constexpr size_t lineBytes = sizeof (float) * (size_t) qDelay::kLength;
+
+    struct LineBuffers
+    {
+        std::mutex lock;   // the module allocates on its own threads too
+        std::vector<void*> handedOut, spare;
+    };
+
+    LineBuffers& lineBuffers()
+    {
+        static auto* buffers = new LineBuffers();
+        return *buffers;
+    }
+
+    void* allocate (size_t size)
+    {
+        if (size == lineBytes)
+        {
+            auto& b = lineBuffers();
+            const std::lock_guard<std::mutex> guard (b.lock);
+            void* p = nullptr;
+            if (! b.spare.empty())
+            {
+                p = b.spare.back();
+                b.spare.pop_back();
+            }
+            else if ((p = std::malloc (size)) == nullptr)
+            {
+                throw std::bad_alloc();
+            }
+            b.handedOut.push_back (p);
+            return p;
+        }
+
+        if (void* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void release (void* p) noexcept
+    {
+        if (p == nullptr)
+            return;
+        auto& b = lineBuffers();
+        const std::lock_guard<std::mutex> guard (b.lock);
+        const auto it = std::find (b.handedOut.begin(), b.handedOut.end(), p);
+        if (it == b.handedOut.end())
+        {
+            std::free (p);
+            return;
+        }
+        b.handedOut.erase (it);
+        b.spare.push_back (p);
+    }
+}
+
+void* operator new[] (size_t size) { return allocate (size); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete[] (void* p, size_t) noexcept { release (p); }
+
