@@ -251,8 +251,11 @@ void qDelaySyncCS::setFilterResRight (float v)
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setPanLeft (float p)   { setPanOf (panLeft, finiteOrZero (p)); }
-void qDelaySyncCS::setPanRight (float p)  { setPanOf (panRight, finiteOrZero (p)); }
+// A pan position only ever comes from 0 ... 1; far outside it (a damaged
+// preset) a line's share overflows to infinity, so it is kept to its ends,
+// NaN counting as 0.
+void qDelaySyncCS::setPanLeft (float p)   { setPanOf (panLeft, p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f); }
+void qDelaySyncCS::setPanRight (float p)  { setPanOf (panRight, p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f); }
 
 void qDelaySyncCS::setPanOf (float& field, float p) noexcept
 {

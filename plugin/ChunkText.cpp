@@ -119,9 +119,10 @@ namespace
         the root. Those are refused here, and so is every document type
         declaration: the parser would expand the entities one declares
         recursively, without end for a hostile one. What XML allows inside an
-        element (comments, CDATA, processing instructions, text) is taken,
-        though a state document never holds any; names and the inside of
-        comments are left to the parser. */
+        element (comments, CDATA, text) is taken, though a state document
+        never holds any, except a processing instruction: followed by text, it
+        sends the parser round in a loop that never ends. Names and the inside
+        of comments are left to the parser. */
     bool isWellFormedDocument (const uint8_t* text, size_t length, int maxDepth) noexcept
     {
         constexpr int stackSize = 16;
@@ -165,7 +166,7 @@ namespace
             if (startsWith (text, length, i, "<!--"))
                 i = skipPast (text, length, i + 4, "-->");
             else if (startsWith (text, length, i, "<?"))
-                i = skipPast (text, length, i + 2, "?>");
+                i = depth == 0 ? skipPast (text, length, i + 2, "?>") : notWellFormed;
             else if (startsWith (text, length, i, "<![CDATA["))
                 i = depth > 0 ? skipPast (text, length, i + 9, "]]>") : notWellFormed;
             else if (startsWith (text, length, i, "<!"))

@@ -62,8 +62,8 @@ public:
     void setFilterFreqRight (float v) { setFreq (1, v); }
     void setFilterResLeft (float v)   { setRes (0, v); }
     void setFilterResRight (float v)  { setRes (1, v); }
-    void setPanLeft (float p)        { panLeft = std::isfinite (p) ? p : 0.0f; }
-    void setPanRight (float p)       { panRight = std::isfinite (p) ? p : 0.0f; }
+    void setPanLeft (float p)        { panLeft = p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f; }
+    void setPanRight (float p)       { panRight = p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f; }
 
     float* processFrame (float* frame, int)
     {
