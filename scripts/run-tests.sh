@@ -21,7 +21,7 @@ cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600 "${exclude[@]}"
 
 # Hardening, in trees of their own (build-asan, build-tsan): the whole suite
-# under ASan + UBSan, both fuzzers for a minute each in that tree, and the
+# under ASan + UBSan, the four fuzzers for about two minutes together in that tree, and the
 # concurrency tests under TSan. From a fresh clone on a 2-core machine, with
 # nothing cached, they add about 14 minutes (ASan build 6.5 min, its tests 2,
 # fuzzers 2, TSan build 3, its tests 1).
