@@ -680,7 +680,8 @@ void JuceVSTWrapper::endParameterGesture()
 
 void JuceVSTWrapper::askForTimeInfo()
 {
-    if (! timeInfoAsked.exchange (true))
+    // Every block passes here: a plain read first, the exchange only once.
+    if (! timeInfoAsked.load (std::memory_order_relaxed) && ! timeInfoAsked.exchange (true))
         callHost (audioMasterCanDo, 0, 0, const_cast<char*> ("sendVstTimeInfo"));
 }
 
