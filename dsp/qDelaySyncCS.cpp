@@ -1,10 +1,173 @@
 #include "dsp/qDelaySyncCS.h"
 
 #include "dsp/EngineMath.h"
-#include "dsp/StereoLanes.h"
+#include "dsp/SimdLanes.h"
 
 #include <cmath>
 #include <cstring>
+
+// The engine's lane layout: lane 0 carries the left line, lane 1 the right
+// one; lanes 2 and 3 carry a second filter stage of the two lines where
+// stages are paired, else idle. What follows runs the lines and the filter
+// stages on it.
+namespace
+{
+using namespace simdlanes;
+
+// Two-pole filters run lane by lane (dsp/TwoPole.h), with the history kept
+// in registers for the length of a run. One Stage holds either one filter
+// kind for both lines (lanes 0, 1) or two filter kinds that follow each
+// other in the chain (lanes 0, 1 and 2, 3).
+struct Stage
+{
+    TwoPoleTerms<V> terms;
+    TwoPoleHistory<V> history;
+
+    V step (V x, V bias) noexcept
+    {
+        return twoPoleStep (terms, history, x, bias);
+    }
+
+    // Lanes outside `active` pass x through and keep their history exactly.
+    V step (V x, V bias, V active) noexcept
+    {
+        TwoPoleHistory<V> next = history;
+        const V y = twoPoleStep (terms, next, x, bias);
+        history.x2 = select (active, next.x2, history.x2);
+        history.x1 = select (active, next.x1, history.x1);
+        history.y2 = select (active, next.y2, history.y2);
+        history.y1 = select (active, next.y1, history.y1);
+        return select (active, y, x);
+    }
+};
+
+template <typename L>
+inline TwoPoleTerms<V> loadTerms (const TwoPoleTerms<L>& t) noexcept
+{
+    return { load (t.negA2), load (t.a1), load (t.b1), load (t.g), load (t.b0G), load (t.b2G) };
+}
+
+template <typename L>
+inline TwoPoleHistory<V> loadHistory (const TwoPoleHistory<L>& h) noexcept
+{
+    return { load (h.x1), load (h.x2), load (h.y1), load (h.y2) };
+}
+
+template <typename L>
+inline void storeHistory (TwoPoleHistory<L>& h, const TwoPoleHistory<V>& x) noexcept
+{
+    store (h.x1, x.x1);
+    store (h.x2, x.x2);
+    store (h.y1, x.y1);
+    store (h.y2, x.y2);
+}
+
+// The lanes 0, 1 of two histories side by side, and back.
+template <typename L>
+inline TwoPoleHistory<V> loadHistoryPair (const TwoPoleHistory<L>& low, const TwoPoleHistory<L>& high) noexcept
+{
+    return { loadLowHalves (low.x1, high.x1), loadLowHalves (low.x2, high.x2),
+             loadLowHalves (low.y1, high.y1), loadLowHalves (low.y2, high.y2) };
+}
+
+template <typename L>
+inline void storeHistoryPair (TwoPoleHistory<L>& low, TwoPoleHistory<L>& high, const TwoPoleHistory<V>& x) noexcept
+{
+    storeHalves (low.x1, high.x1, x.x1);
+    storeHalves (low.x2, high.x2, x.x2);
+    storeHalves (low.y1, high.y1, x.y1);
+    storeHalves (low.y2, high.y2, x.y2);
+}
+
+// Where the lines take their input from: interleaved frames, or one array
+// per side. put (n, left, right) stores input frame n at the two pointers.
+struct InterleavedInput
+{
+    const float* frames;
+
+    void put (int n, float* left, float* right) const noexcept
+    {
+        storePair (left, right, loadPair (frames + 2 * n));
+    }
+};
+
+struct SeparateInput
+{
+    const float* left;
+    const float* right;
+
+    void put (int n, float* l, float* r) const noexcept
+    {
+        *l = left[n];
+        *r = right[n];
+    }
+};
+
+// The pre-delays and the combs of both lines for `count` input frames (read
+// only here), handing each comb output pair to body (frameIndex, x), except
+// that of the first frame, which goes to first (x). All four rings advance
+// together; the frames are cut into runs in which no write or read position
+// wraps, so the inner loop only steps one index.
+template <typename Input, typename Body, typename First>
+inline void runLines (float* const buffers[4], const int distances[4], int& writeIndex,
+                      V feedback, V& feedbackSample, V bias,
+                      const Input& input, int count, Body&& body, First&& first) noexcept
+{
+    constexpr int Length = qDelay::kLength;
+    int done = 0;
+    while (done < count)
+    {
+        const int w = qDelay::nextWriteIndex (writeIndex);
+
+        int run = count - done;
+        if (run > Length - w)
+            run = Length - w;
+
+        const float* read[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int r = qDelay::readIndex (w, distances[j]);
+            if (run > Length - r)
+                run = Length - r;
+            read[j] = buffers[j] + r;
+        }
+
+        float* const preL = buffers[0] + w;
+        float* const preR = buffers[1] + w;
+        float* const combL = buffers[2] + w;
+        float* const combR = buffers[3] + w;
+        const float* const readPreL = read[0];
+        const float* const readPreR = read[1];
+        const float* const readCombL = read[2];
+        const float* const readCombR = read[3];
+        const auto step = [&] (int k) noexcept
+        {
+            // Write before read: a distance of 0 hands back this very input.
+            input.put (done + k, preL + k, preR + k);
+            const V x = gatherPair (readPreL + k, readPreR + k);
+
+            // The fed-back term of the previous frame joins the input.
+            storePair (combL + k, combR + k, add (x, feedbackSample));
+            const V y = gatherPair (readCombL + k, readCombR + k);
+            feedbackSample = qComb::feedbackTerm (feedback, y, bias);
+            return y;
+        };
+
+        int k = 0;
+        if (done == 0)
+        {
+            first (step (0));
+            k = 1;
+        }
+        for (; k < run; ++k)
+            body (done + k, step (k));
+
+        writeIndex = w + run - 1;
+        done += run;
+    }
+}
+
+} // namespace
 
 qDelaySyncCS::qDelaySyncCS()
 {
@@ -94,6 +257,34 @@ void qDelaySyncCS::ControlCache::remember (float v) noexcept
     known = true;
 }
 
+void qDelaySyncCS::update (const EngineControls& c)
+{
+    setPreDelayLeft (c.left.preDelay);
+    setPreDelayRight (c.right.preDelay);
+    setDelayLeft (c.left.delay);
+    setDelayRight (c.right.delay);
+    setFeedbackLeft (c.left.feedback);
+    setFeedbackRight (c.right.feedback);
+    setSyncAndTempo (c.sync, c.tempo);
+    setDotted (c.dotted);
+    setTriplet (c.triplet);
+    setPingPong (c.pingPong);
+    setFilterOnLeft (c.left.filterOn);
+    setFilterOnRight (c.right.filterOn);
+    setFilterLPLeft (c.left.lowPass);
+    setFilterLPRight (c.right.lowPass);
+    setFilterHPLeft (c.left.highPass);
+    setFilterHPRight (c.right.highPass);
+    setFilterBPLeft (c.left.bandPass);
+    setFilterBPRight (c.right.bandPass);
+    setFilterFreqLeft (c.left.frequency);
+    setFilterFreqRight (c.right.frequency);
+    setFilterResLeft (c.left.resonance);
+    setFilterResRight (c.right.resonance);
+    setPanLeft (c.left.pan);
+    setPanRight (c.right.pan);
+}
+
 void qDelaySyncCS::setPreDelayLeft (float v)
 {
     if (setTimeOf (preDelayLeft, pingPong ? 0.5f * combLeft.getDelayTime() : v))
@@ -108,13 +299,13 @@ void qDelaySyncCS::setPreDelayRight (float v)
 
 void qDelaySyncCS::setDelayLeft (float v)
 {
-    if (setTimeOf (combLeft.delayLine, delayTimeFor (v)))
+    if (setTimeOf (combLeft.getDelayLine(), delayTimeFor (v)))
         settingsDirty = true;
 }
 
 void qDelaySyncCS::setDelayRight (float v)
 {
-    if (setTimeOf (combRight.delayLine, delayTimeFor (v)))
+    if (setTimeOf (combRight.getDelayLine(), delayTimeFor (v)))
         settingsDirty = true;
 }
 
@@ -311,14 +502,13 @@ void qDelaySyncCS::prepare() noexcept
             if (! on[lane])
                 continue;
 
-            const qFilter2p::Coefficients c = filters[lane]->getCoefficients();
-            const float g = 1.0f / c.a0;
-            st.negA2.v[lane] = -c.a2;
-            st.a1.v[lane] = c.a1;
-            st.b1.v[lane] = c.b1;
-            st.g.v[lane] = g;
-            st.b0G.v[lane] = c.b0 * g;
-            st.b2G.v[lane] = c.b2 * g;
+            const TwoPoleTerms<float> t = twoPoleTerms (filters[lane]->getCoefficients());
+            st.terms.negA2.v[lane] = t.negA2;
+            st.terms.a1.v[lane] = t.a1;
+            st.terms.b1.v[lane] = t.b1;
+            st.terms.g.v[lane] = t.g;
+            st.terms.b0G.v[lane] = t.b0G;
+            st.terms.b2G.v[lane] = t.b2G;
             const std::uint32_t allOnes = 0xffffffffu;
             std::memcpy (&st.active.v[lane], &allOnes, sizeof (float));
         }
@@ -329,8 +519,9 @@ void qDelaySyncCS::prepare() noexcept
         auto join = [] (const Lanes& a, const Lanes& b) { return Lanes { { a.v[0], a.v[1], b.v[0], b.v[1] } }; };
         const StageSettings& a = s.single[0];
         const StageSettings& b = s.single[1];
-        s.pair = { join (a.negA2, b.negA2), join (a.a1, b.a1), join (a.b1, b.b1), join (a.g, b.g),
-                   join (a.b0G, b.b0G), join (a.b2G, b.b2G), join (a.active, b.active) };
+        s.pair = { { join (a.terms.negA2, b.terms.negA2), join (a.terms.a1, b.terms.a1), join (a.terms.b1, b.terms.b1),
+                     join (a.terms.g, b.terms.g), join (a.terms.b0G, b.terms.b0G), join (a.terms.b2G, b.terms.b2G) },
+                   join (a.active, b.active) };
     }
 }
 
@@ -340,38 +531,29 @@ void qDelaySyncCS::prepare() noexcept
 template <int Stages, bool Masked>
 void qDelaySyncCS::runOneFrame (float* frame) noexcept
 {
-    using namespace stereolanes;
-    constexpr int length = qDelay::kLength;
-
-    int w = state.writeIndex + 1;
-    if (w == length)
-        w = 0;
+    const int w = qDelay::nextWriteIndex (state.writeIndex);
     state.writeIndex = w;
 
     const V bias = splat (kDenormalBias);
-    float* const preL = preDelayLeft.buffer.get();
-    float* const preR = preDelayRight.buffer.get();
-    float* const combL = combLeft.delayLine.buffer.get();
-    float* const combR = combRight.delayLine.buffer.get();
+    float* const preL = preDelayLeft.ring();
+    float* const preR = preDelayRight.ring();
+    float* const combL = combLeft.getDelayLine().ring();
+    float* const combR = combRight.getDelayLine().ring();
     const int* const d = settings.distance;
 
     storePair (preL + w, preR + w, loadPair (frame));
-    V x = gatherPair (preL + wrapBack (w - d[0], length), preR + wrapBack (w - d[1], length));
+    V x = gatherPair (preL + qDelay::readIndex (w, d[0]), preR + qDelay::readIndex (w, d[1]));
     storePair (combL + w, combR + w, add (x, load (state.feedbackSample)));
-    x = gatherPair (combL + wrapBack (w - d[2], length), combR + wrapBack (w - d[3], length));
-    store (state.feedbackSample, add (mul (load (settings.feedback), x), bias));
+    x = gatherPair (combL + qDelay::readIndex (w, d[2]), combR + qDelay::readIndex (w, d[3]));
+    store (state.feedbackSample, qComb::feedbackTerm (load (settings.feedback), x, bias));
 
     for (int k = 0; k < Stages; ++k)
     {
         const StageSettings& c = settings.single[k];
-        const int type = settings.stageIndex[k];
-        Stage st { load (c.negA2), load (c.a1), load (c.b1), load (c.g), load (c.b0G), load (c.b2G),
-                   load (state.x1[type]), load (state.x2[type]), load (state.y1[type]), load (state.y2[type]) };
+        TwoPoleHistory<Lanes>& history = state.history[settings.stageIndex[k]];
+        Stage st { loadTerms (c.terms), loadHistory (history) };
         x = Masked ? st.step (x, bias, load (c.active)) : st.step (x, bias);
-        store (state.x1[type], st.x1);
-        store (state.x2[type], st.x2);
-        store (state.y1[type], st.y1);
-        store (state.y2[type], st.y2);
+        storeHistory (history, st.history);
     }
 
     storeFrame (frame, add (mul (x, load (settings.panOwn)), swapPair (mul (x, load (settings.panOther)))));
@@ -403,8 +585,6 @@ float* qDelaySyncCS::processFrame (float* frame, int)
 template <int Stages, bool Masked, typename Input>
 void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFrames) noexcept
 {
-    using namespace stereolanes;
-
     const V bias = splat (kDenormalBias);
     const V panOwn = load (settings.panOwn), panOther = load (settings.panOther);
     V feedbackSample = load (state.feedbackSample);
@@ -415,13 +595,12 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
     {
         const StageSettings& c = settings.single[k];
         const int type = settings.stageIndex[k];
-        st[k] = { load (c.negA2), load (c.a1), load (c.b1), load (c.g), load (c.b0G), load (c.b2G),
-                  load (state.x1[type]), load (state.x2[type]), load (state.y1[type]), load (state.y2[type]) };
+        st[k] = { loadTerms (c.terms), loadHistory (state.history[type]) };
         active[k] = load (c.active);
     }
 
-    float* const buffers[4] = { preDelayLeft.buffer.get(), preDelayRight.buffer.get(),
-                                combLeft.delayLine.buffer.get(), combRight.delayLine.buffer.get() };
+    float* const buffers[4] = { preDelayLeft.ring(), preDelayRight.ring(),
+                                combLeft.getDelayLine().ring(), combRight.getDelayLine().ring() };
 
     const auto body = [&] (int n, V x)
     {
@@ -432,18 +611,12 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
         storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
     };
 
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
+    runLines (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
                                input, numFrames, body, [&] (V x) { body (0, x); });
 
     store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
-    {
-        const int type = settings.stageIndex[k];
-        store (state.x1[type], st[k].x1);
-        store (state.x2[type], st[k].x2);
-        store (state.y1[type], st[k].y1);
-        store (state.y2[type], st[k].y2);
-    }
+        storeHistory (state.history[settings.stageIndex[k]], st[k].history);
 }
 
 // Two or three filter types in use. The first two share one register, the
@@ -456,7 +629,6 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
 template <int Stages, bool Masked, typename Input>
 void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrames) noexcept
 {
-    using namespace stereolanes;
     static_assert (Stages == 2 || Stages == 3, "pairs only");
 
     const V bias = splat (kDenormalBias);
@@ -466,11 +638,7 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     const int firstType = settings.stageIndex[0], secondType = settings.stageIndex[1];
     const int thirdType = settings.stageIndex[Stages - 1];
     const StageSettings& p = settings.pair;
-    Stage pair { load (p.negA2), load (p.a1), load (p.b1), load (p.g), load (p.b0G), load (p.b2G),
-                 loadLowHalves (state.x1[firstType], state.x1[secondType]),
-                 loadLowHalves (state.x2[firstType], state.x2[secondType]),
-                 loadLowHalves (state.y1[firstType], state.y1[secondType]),
-                 loadLowHalves (state.y2[firstType], state.y2[secondType]) };
+    Stage pair { loadTerms (p.terms), loadHistoryPair (state.history[firstType], state.history[secondType]) };
     const V pairActive = load (p.active);
 
     Stage third {};
@@ -478,8 +646,7 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     if (Stages == 3)
     {
         const StageSettings& c = settings.single[2];
-        third = { load (c.negA2), load (c.a1), load (c.b1), load (c.g), load (c.b0G), load (c.b2G),
-                  load (state.x1[thirdType]), load (state.x2[thirdType]), load (state.y1[thirdType]), load (state.y2[thirdType]) };
+        third = { loadTerms (c.terms), loadHistory (state.history[thirdType]) };
         thirdActive = load (c.active);
     }
 
@@ -494,14 +661,14 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
         storeFrame (frames + 2 * n, add (mul (y, panOwn), swapPair (mul (y, panOther))));
     };
 
-    float* const buffers[4] = { preDelayLeft.buffer.get(), preDelayRight.buffer.get(),
-                                combLeft.delayLine.buffer.get(), combRight.delayLine.buffer.get() };
+    float* const buffers[4] = { preDelayLeft.ring(), preDelayRight.ring(),
+                                combLeft.getDelayLine().ring(), combRight.getDelayLine().ring() };
     const V feedback = load (settings.feedback);
     V pairOut {};
 
     // Fill: frame 0 goes through the first type only; from then on each
     // step finishes the frame before.
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
+    runLines (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
                                input, numFrames,
                                [&] (int n, V x)
                                {
@@ -516,17 +683,9 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     finish (numFrames - 1, pairOut);
 
     store (state.feedbackSample, feedbackSample);
-    storeHalves (state.x1[firstType], state.x1[secondType], pair.x1);
-    storeHalves (state.x2[firstType], state.x2[secondType], pair.x2);
-    storeHalves (state.y1[firstType], state.y1[secondType], pair.y1);
-    storeHalves (state.y2[firstType], state.y2[secondType], pair.y2);
+    storeHistoryPair (state.history[firstType], state.history[secondType], pair.history);
     if (Stages == 3)
-    {
-        store (state.x1[thirdType], third.x1);
-        store (state.x2[thirdType], third.x2);
-        store (state.y1[thirdType], third.y1);
-        store (state.y2[thirdType], third.y2);
-    }
+        storeHistory (state.history[thirdType], third.history);
 }
 
 template <typename Input>
@@ -566,7 +725,7 @@ float* qDelaySyncCS::processFrames (float* frames, int numFrames)
     if (numFrames == 1)
         return qDelaySyncCS::processFrame (frames, 2);
 
-    run (stereolanes::InterleavedInput { frames }, frames, numFrames);
+    run (InterleavedInput { frames }, frames, numFrames);
     return frames;
 }
 
@@ -585,6 +744,6 @@ float* qDelaySyncCS::processFrames (const float* left, const float* right, float
         return processFrames (frames, numFrames);
     }
 
-    run (stereolanes::SeparateInput { left, right }, frames, numFrames);
+    run (SeparateInput { left, right }, frames, numFrames);
     return frames;
 }

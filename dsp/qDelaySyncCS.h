@@ -1,10 +1,9 @@
 #pragma once
 
-#include "dsp/qBP2p.h"
+#include "dsp/EngineControls.h"
 #include "dsp/qComb.h"
 #include "dsp/qDelay.h"
-#include "dsp/qHP2p.h"
-#include "dsp/qLP2p.h"
+#include "dsp/qFilter2p.h"
 
 #include <cstdint>
 
@@ -12,12 +11,13 @@
 // switchable low-pass -> high-pass -> band-pass chain), then a pan stage that
 // mixes each line into both outputs. The engine holds no dry signal.
 //
-// Setters take the processor's normalised 0 ... 1 control values (the tempo in
-// BPM). A switch is on only for exactly 1.0. Each setter reads the other
-// settings as they stand when it runs, so the order of the calls matters:
-// setDelayLeft uses the sync/dotted/triplet switches and tempo already set,
-// setPreDelayLeft the ping-pong switch and the left delay time already set.
-// Setters never clear a delay line or a filter history.
+// update() sets everything from one EngineControls. The setters it calls
+// are public too, and take the processor's normalised 0 ... 1 control values
+// (the tempo in BPM); a switch is on only for exactly 1.0. Each setter reads
+// the other settings as they stand when it runs, so the order of the calls
+// matters: setDelayLeft uses the sync/dotted/triplet switches and tempo
+// already set, setPreDelayLeft the ping-pong switch and the left delay time
+// already set. Setters never clear a delay line or a filter history.
 //
 // The parts keep the settings, coefficients and delay memory; the running
 // state of both lines (write position, feedback terms, filter histories)
@@ -41,6 +41,14 @@ public:
     // the same array) and the output written interleaved to `frames`, which
     // must not overlap the input. Bypassed: the input, interleaved.
     float* processFrames (const float* left, const float* right, float* frames, int numFrames);
+
+    // Every setter below, in one fixed order: the delay setters come before
+    // the sync, dotted and triplet switches and the tempo, and so see those
+    // of the update before; the pre-delays come before the delays and the
+    // ping-pong switch and see those of the update before as well. The same
+    // controls three updates in a row leave the engine where a further
+    // update changes nothing.
+    void update (const EngineControls& controls);
 
     // Stores the rate and hands it to all ten parts. Unusable rates are
     // ignored (see qEffect::setSampleRate).
@@ -159,8 +167,7 @@ private:
 
     struct StageSettings
     {
-        Lanes negA2, a1, b1, g;     // g = 1 / a0
-        Lanes b0G, b2G;             // b0 * g and b2 * g, formed in that order
+        TwoPoleTerms<Lanes> terms;
         Lanes active;               // all-ones bits in lanes that run it
     };
 
@@ -181,7 +188,7 @@ private:
     // What the lines carry from frame to frame, by filter type.
     struct State
     {
-        Lanes x1[3], x2[3], y1[3], y2[3];
+        TwoPoleHistory<Lanes> history[3];
         Lanes feedbackSample;
         int writeIndex;             // shared: all four rings advance together
     };
@@ -189,7 +196,7 @@ private:
     template <int Stages, bool Masked>
     void runOneFrame (float* frame) noexcept;
 
-    // The runs read their input through `input` (see StereoLanes.h) and
+    // The runs read their input through `input` (see qDelaySyncCS.cpp) and
     // write the output frames interleaved to `frames`.
     template <typename Input>
     void run (const Input& input, float* frames, int numFrames) noexcept;
