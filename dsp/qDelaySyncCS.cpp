@@ -169,6 +169,17 @@ inline void runLines (float* const buffers[4], const int distances[4], int& writ
 
 } // namespace
 
+const qFilter2p& qDelaySyncCS::Line::filter (int kind) const noexcept
+{
+    const qFilter2p* const kinds[3] = { &lowPass, &highPass, &bandPass };
+    return *kinds[kind];
+}
+
+qFilter2p& qDelaySyncCS::Line::filter (int kind) noexcept
+{
+    return const_cast<qFilter2p&> (static_cast<const Line&> (*this).filter (kind));
+}
+
 qDelaySyncCS::qDelaySyncCS()
 {
     // A filter's coefficients start at zero, and a0 = 0 would fill its
@@ -176,9 +187,9 @@ qDelaySyncCS::qDelaySyncCS()
     // resonance before any frame, but a chain switched on without them must
     // not break the line for good: start from the stored 0 Hz (limited to
     // the bottom of the band) and resonance 0.
-    qFilter2p* const filters[] = { &lowPassLeft, &lowPassRight, &highPassLeft, &highPassRight, &bandPassLeft, &bandPassRight };
-    for (qFilter2p* f : filters)
-        f->computeCoefficients();
+    for (Line& line : lines)
+        for (int kind = 0; kind < 3; ++kind)
+            line.filter (kind).computeCoefficients();
 }
 
 qDelaySyncCS::~qDelaySyncCS() = default;
@@ -189,23 +200,18 @@ void qDelaySyncCS::setSampleRate (float newRate)
         return;
 
     qEffect::setSampleRate (newRate);
-    preDelayLeft.setSampleRate (newRate);
-    preDelayRight.setSampleRate (newRate);
-    combLeft.setSampleRate (newRate);
-    combRight.setSampleRate (newRate);
-    lowPassLeft.setSampleRate (newRate);
-    lowPassRight.setSampleRate (newRate);
-    highPassLeft.setSampleRate (newRate);
-    highPassRight.setSampleRate (newRate);
-    bandPassLeft.setSampleRate (newRate);
-    bandPassRight.setSampleRate (newRate);
-
-    // Every coefficient depends on the rate: the next frequency or resonance
-    // call forms them again even when its control value is the one it had.
-    for (int line = 0; line < 2; ++line)
+    for (Line& line : lines)
     {
-        frequencyControl[line].known = false;
-        resonanceControl[line].known = false;
+        line.preDelay.setSampleRate (newRate);
+        line.comb.setSampleRate (newRate);
+        for (int kind = 0; kind < 3; ++kind)
+            line.filter (kind).setSampleRate (newRate);
+
+        // Every coefficient depends on the rate: the next frequency or
+        // resonance call forms them again even when its control value is
+        // the one it had.
+        line.frequencyControl.known = false;
+        line.resonanceControl.known = false;
     }
     settingsDirty = true;
 }
@@ -235,14 +241,6 @@ namespace
         std::memcpy (&x, &a, sizeof x);
         std::memcpy (&y, &b, sizeof y);
         return x == y;
-    }
-
-    // Stores the time; the run settings only hold the distance it gives.
-    bool setTimeOf (qDelay& line, float seconds) noexcept
-    {
-        const int before = line.getDistance();
-        line.setDelayTime (seconds);
-        return line.getDistance() != before;
     }
 }
 
@@ -285,29 +283,19 @@ void qDelaySyncCS::update (const EngineControls& c)
     setPanRight (c.right.pan);
 }
 
-void qDelaySyncCS::setPreDelayLeft (float v)
+// The run settings hold only the distance a time gives.
+void qDelaySyncCS::setTime (qDelay& line, float seconds) noexcept
 {
-    if (setTimeOf (preDelayLeft, pingPong ? 0.5f * combLeft.getDelayTime() : v))
+    const int before = line.getDistance();
+    line.setDelayTime (seconds);
+    if (line.getDistance() != before)
         settingsDirty = true;
 }
 
-void qDelaySyncCS::setPreDelayRight (float v)
-{
-    if (setTimeOf (preDelayRight, pingPong ? 0.0f : v))
-        settingsDirty = true;
-}
-
-void qDelaySyncCS::setDelayLeft (float v)
-{
-    if (setTimeOf (combLeft.getDelayLine(), delayTimeFor (v)))
-        settingsDirty = true;
-}
-
-void qDelaySyncCS::setDelayRight (float v)
-{
-    if (setTimeOf (combRight.getDelayLine(), delayTimeFor (v)))
-        settingsDirty = true;
-}
+void qDelaySyncCS::setPreDelayLeft (float v)   { setTime (lines[0].preDelay, pingPong ? 0.5f * lines[0].comb.getDelayTime() : v); }
+void qDelaySyncCS::setPreDelayRight (float v)  { setTime (lines[1].preDelay, pingPong ? 0.0f : v); }
+void qDelaySyncCS::setDelayLeft (float v)      { setTime (lines[0].comb.getDelayLine(), delayTimeFor (v)); }
+void qDelaySyncCS::setDelayRight (float v)     { setTime (lines[1].comb.getDelayLine(), delayTimeFor (v)); }
 
 namespace
 {
@@ -334,14 +322,15 @@ namespace
     }
 }
 
-void qDelaySyncCS::setFeedbackLeft (float g)   { setFeedbackOf (combLeft, limitFeedback (g)); }
-void qDelaySyncCS::setFeedbackRight (float g)  { setFeedbackOf (combRight, limitFeedback (g)); }
+void qDelaySyncCS::setFeedbackLeft (float g)   { setFeedback (lines[0], g); }
+void qDelaySyncCS::setFeedbackRight (float g)  { setFeedback (lines[1], g); }
 
-void qDelaySyncCS::setFeedbackOf (qComb& comb, float g) noexcept
+void qDelaySyncCS::setFeedback (Line& line, float g) noexcept
 {
-    if (! sameBits (g, comb.getFeedback()))
+    g = limitFeedback (g);
+    if (! sameBits (g, line.comb.getFeedback()))
     {
-        comb.setFeedback (g);
+        line.comb.setFeedback (g);
         settingsDirty = true;
     }
 }
@@ -365,91 +354,61 @@ void qDelaySyncCS::setDotted (float v)     { delayDotted = isOn (v); }
 void qDelaySyncCS::setTriplet (float v)    { delayTriplet = isOn (v); }
 void qDelaySyncCS::setPingPong (float v)   { pingPong = isOn (v); }
 
-void qDelaySyncCS::setFilterOnLeft (float v)   { setSwitch (filterOnLeft, v); }
-void qDelaySyncCS::setFilterOnRight (float v)  { setSwitch (filterOnRight, v); }
-void qDelaySyncCS::setFilterLPLeft (float v)   { setSwitch (filterLPLeft, v); }
-void qDelaySyncCS::setFilterLPRight (float v)  { setSwitch (filterLPRight, v); }
-void qDelaySyncCS::setFilterHPLeft (float v)   { setSwitch (filterHPLeft, v); }
-void qDelaySyncCS::setFilterHPRight (float v)  { setSwitch (filterHPRight, v); }
-void qDelaySyncCS::setFilterBPLeft (float v)   { setSwitch (filterBPLeft, v); }
-void qDelaySyncCS::setFilterBPRight (float v)  { setSwitch (filterBPRight, v); }
+void qDelaySyncCS::setFilterOnLeft (float v)   { setSwitch (lines[0].filterOn, v); }
+void qDelaySyncCS::setFilterOnRight (float v)  { setSwitch (lines[1].filterOn, v); }
+void qDelaySyncCS::setFilterLPLeft (float v)   { setSwitch (lines[0].kindOn[0], v); }
+void qDelaySyncCS::setFilterLPRight (float v)  { setSwitch (lines[1].kindOn[0], v); }
+void qDelaySyncCS::setFilterHPLeft (float v)   { setSwitch (lines[0].kindOn[1], v); }
+void qDelaySyncCS::setFilterHPRight (float v)  { setSwitch (lines[1].kindOn[1], v); }
+void qDelaySyncCS::setFilterBPLeft (float v)   { setSwitch (lines[0].kindOn[2], v); }
+void qDelaySyncCS::setFilterBPRight (float v)  { setSwitch (lines[1].kindOn[2], v); }
 
-namespace
-{
-    // v as finiteOrZero has made it.
-    template <typename LP, typename HP, typename BP>
-    void setLineFrequency (float v, LP& lowPass, HP& highPass, BP& bandPass)
-    {
-        // The low-pass runs the other way: it closes as the control rises.
-        lowPass.setFrequency (noteToFrequency (static_cast<float> (static_cast<double> (1.0f - v) * 127.0)));
-        const float upward = noteToFrequency (static_cast<float> (static_cast<double> (v) * 127.0));
-        highPass.setFrequency (upward);
-        bandPass.setFrequency (upward);
-    }
-
-    // v as limitResonanceControl has made it.
-    template <typename LP, typename HP, typename BP>
-    void setLineResonance (float v, LP& lowPass, HP& highPass, BP& bandPass)
-    {
-        const float r = static_cast<float> (static_cast<double> (v) * 0.95);
-        lowPass.setResonance (r);
-        highPass.setResonance (r);
-        bandPass.setResonance (r);
-    }
-}
+void qDelaySyncCS::setFilterFreqLeft (float v)   { setFrequency (lines[0], v); }
+void qDelaySyncCS::setFilterFreqRight (float v)  { setFrequency (lines[1], v); }
+void qDelaySyncCS::setFilterResLeft (float v)    { setResonance (lines[0], v); }
+void qDelaySyncCS::setFilterResRight (float v)   { setResonance (lines[1], v); }
 
 // The coefficients are a function of the frequency and resonance controls
 // and the sample rate alone, so a call that repeats the control value the
 // coefficients were last formed from (at the rate in use) would form the
 // same bits again, and is skipped.
-void qDelaySyncCS::setFilterFreqLeft (float v)
+void qDelaySyncCS::setFrequency (Line& line, float v) noexcept
 {
     v = finiteOrZero (v);
-    if (frequencyControl[0].holds (v))
+    if (line.frequencyControl.holds (v))
         return;
-    setLineFrequency (v, lowPassLeft, highPassLeft, bandPassLeft);
-    frequencyControl[0].remember (v);
+
+    // The low-pass runs the other way: it closes as the control rises.
+    line.lowPass.setFrequency (noteToFrequency (static_cast<float> (static_cast<double> (1.0f - v) * 127.0)));
+    const float upward = noteToFrequency (static_cast<float> (static_cast<double> (v) * 127.0));
+    line.highPass.setFrequency (upward);
+    line.bandPass.setFrequency (upward);
+    line.frequencyControl.remember (v);
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setFilterFreqRight (float v)
-{
-    v = finiteOrZero (v);
-    if (frequencyControl[1].holds (v))
-        return;
-    setLineFrequency (v, lowPassRight, highPassRight, bandPassRight);
-    frequencyControl[1].remember (v);
-    settingsDirty = true;
-}
-
-void qDelaySyncCS::setFilterResLeft (float v)
+void qDelaySyncCS::setResonance (Line& line, float v) noexcept
 {
     v = limitResonanceControl (v);
-    if (resonanceControl[0].holds (v))
+    if (line.resonanceControl.holds (v))
         return;
-    setLineResonance (v, lowPassLeft, highPassLeft, bandPassLeft);
-    resonanceControl[0].remember (v);
+
+    const float r = static_cast<float> (static_cast<double> (v) * 0.95);
+    for (int kind = 0; kind < 3; ++kind)
+        line.filter (kind).setResonance (r);
+    line.resonanceControl.remember (v);
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setFilterResRight (float v)
-{
-    v = limitResonanceControl (v);
-    if (resonanceControl[1].holds (v))
-        return;
-    setLineResonance (v, lowPassRight, highPassRight, bandPassRight);
-    resonanceControl[1].remember (v);
-    settingsDirty = true;
-}
+void qDelaySyncCS::setPanLeft (float p)   { setPan (lines[0], p); }
+void qDelaySyncCS::setPanRight (float p)  { setPan (lines[1], p); }
 
-void qDelaySyncCS::setPanLeft (float p)   { setPanOf (panLeft, finiteOrZero (p)); }
-void qDelaySyncCS::setPanRight (float p)  { setPanOf (panRight, finiteOrZero (p)); }
-
-void qDelaySyncCS::setPanOf (float& field, float p) noexcept
+void qDelaySyncCS::setPan (Line& line, float p) noexcept
 {
-    if (! sameBits (p, field))
+    p = finiteOrZero (p);
+    if (! sameBits (p, line.pan))
     {
-        field = p;
+        line.pan = p;
         settingsDirty = true;
     }
 }
@@ -459,50 +418,45 @@ void qDelaySyncCS::prepare() noexcept
     settingsDirty = false;
     Settings& s = settings;
 
-    s.distance[0] = preDelayLeft.getDistance();
-    s.distance[1] = preDelayRight.getDistance();
-    s.distance[2] = combLeft.getDelayLine().getDistance();
-    s.distance[3] = combRight.getDelayLine().getDistance();
-    s.feedback = { { combLeft.getFeedback(), combRight.getFeedback(), 0.0f, 0.0f } };
+    const Line& left = lines[0];
+    const Line& right = lines[1];
+    s.distance[0] = left.preDelay.getDistance();
+    s.distance[1] = right.preDelay.getDistance();
+    s.distance[2] = left.comb.getDelayLine().getDistance();
+    s.distance[3] = right.comb.getDelayLine().getDistance();
+    s.feedback = { { left.comb.getFeedback(), right.comb.getFeedback(), 0.0f, 0.0f } };
 
     // Left output = (1 - panL) * L + (1 - (1 - panR)) * R, right output =
     // panL * L + (1 - panR) * R, every factor rounded as the pan split forms
     // it: 1 - (1 - panR) is not always panR in single precision.
-    const float q = 1.0f - panRight;
-    s.panOwn   = { { 1.0f - panLeft, q, 0.0f, 0.0f } };
-    s.panOther = { { panLeft, 1.0f - q, 0.0f, 0.0f } };
-
-    const qFilter2p* const left[3]  = { &lowPassLeft, &highPassLeft, &bandPassLeft };
-    const qFilter2p* const right[3] = { &lowPassRight, &highPassRight, &bandPassRight };
-    const bool onLeft[3]  = { filterOnLeft && filterLPLeft,  filterOnLeft && filterHPLeft,  filterOnLeft && filterBPLeft };
-    const bool onRight[3] = { filterOnRight && filterLPRight, filterOnRight && filterHPRight, filterOnRight && filterBPRight };
+    const float q = 1.0f - right.pan;
+    s.panOwn   = { { 1.0f - left.pan, q, 0.0f, 0.0f } };
+    s.panOther = { { left.pan, 1.0f - q, 0.0f, 0.0f } };
 
     s.stagesInUse = 0;
     s.linesDiffer = false;
 
     for (int type = 0; type < 3; ++type)
     {
-        if (! onLeft[type] && ! onRight[type])
+        if (! left.runs (type) && ! right.runs (type))
             continue;
 
         const int k = s.stagesInUse++;
         s.stageIndex[k] = type;
-        s.linesDiffer = s.linesDiffer || onLeft[type] != onRight[type];
+        s.linesDiffer = s.linesDiffer || left.runs (type) != right.runs (type);
 
         StageSettings& st = s.single[k];
         st = {};
-        const qFilter2p* const filters[2] = { left[type], right[type] };
-        const bool on[2] = { onLeft[type], onRight[type] };
 
         for (int lane = 0; lane < 2; ++lane)
         {
             // A lane that does not run this type keeps zero coefficients:
             // its result is discarded, and zeros keep it free of NaN and
             // subnormal arithmetic.
-            if (! on[lane])
+            if (! lines[lane].runs (type))
                 continue;
 
-            const TwoPoleTerms<float> t = twoPoleTerms (filters[lane]->getCoefficients());
+            const TwoPoleTerms<float> t = twoPoleTerms (lines[lane].filter (type).getCoefficients());
             st.terms.negA2.v[lane] = t.negA2;
             st.terms.a1.v[lane] = t.a1;
             st.terms.b1.v[lane] = t.b1;
@@ -535,10 +489,10 @@ void qDelaySyncCS::runOneFrame (float* frame) noexcept
     state.writeIndex = w;
 
     const V bias = splat (kDenormalBias);
-    float* const preL = preDelayLeft.ring();
-    float* const preR = preDelayRight.ring();
-    float* const combL = combLeft.getDelayLine().ring();
-    float* const combR = combRight.getDelayLine().ring();
+    float* const preL = lines[0].preDelay.ring();
+    float* const preR = lines[1].preDelay.ring();
+    float* const combL = lines[0].comb.getDelayLine().ring();
+    float* const combR = lines[1].comb.getDelayLine().ring();
     const int* const d = settings.distance;
 
     storePair (preL + w, preR + w, loadPair (frame));
@@ -599,8 +553,8 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
         active[k] = load (c.active);
     }
 
-    float* const buffers[4] = { preDelayLeft.ring(), preDelayRight.ring(),
-                                combLeft.getDelayLine().ring(), combRight.getDelayLine().ring() };
+    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
 
     const auto body = [&] (int n, V x)
     {
@@ -661,8 +615,8 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
         storeFrame (frames + 2 * n, add (mul (y, panOwn), swapPair (mul (y, panOther))));
     };
 
-    float* const buffers[4] = { preDelayLeft.ring(), preDelayRight.ring(),
-                                combLeft.getDelayLine().ring(), combRight.getDelayLine().ring() };
+    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
     const V feedback = load (settings.feedback);
     V pairOut {};
 

@@ -103,12 +103,12 @@ public:
     // switches and tempo as they stand now (what setDelayLeft would store).
     float delayTimeFor (float v) const;
 
-    float getDelayTimeLeft() const noexcept      { return combLeft.getDelayTime(); }
-    float getDelayTimeRight() const noexcept     { return combRight.getDelayTime(); }
-    float getPreDelayTimeLeft() const noexcept   { return preDelayLeft.getDelayTime(); }
-    float getPreDelayTimeRight() const noexcept  { return preDelayRight.getDelayTime(); }
-    float getFeedbackLeft() const noexcept       { return combLeft.getFeedback(); }
-    float getFeedbackRight() const noexcept      { return combRight.getFeedback(); }
+    float getDelayTimeLeft() const noexcept      { return lines[0].comb.getDelayTime(); }
+    float getDelayTimeRight() const noexcept     { return lines[1].comb.getDelayTime(); }
+    float getPreDelayTimeLeft() const noexcept   { return lines[0].preDelay.getDelayTime(); }
+    float getPreDelayTimeRight() const noexcept  { return lines[1].preDelay.getDelayTime(); }
+    float getFeedbackLeft() const noexcept       { return lines[0].comb.getFeedback(); }
+    float getFeedbackRight() const noexcept      { return lines[1].comb.getFeedback(); }
     float getTempo() const noexcept              { return tempo; }
     bool isSynced() const noexcept               { return delaySync; }
     bool isDotted() const noexcept               { return delayDotted; }
@@ -118,12 +118,6 @@ public:
 private:
     static bool isOn (float v) noexcept          { return v == 1.0f; }
     void prepare() noexcept;
-
-    // Each setter marks the run settings for preparing again only when what
-    // they are made from has changed.
-    void setSwitch (bool& field, float v) noexcept;
-    void setFeedbackOf (qComb& comb, float g) noexcept;
-    void setPanOf (float& field, float p) noexcept;
 
     // The frequency or resonance control value (as limited) the filters of
     // a line last formed their coefficients from at the current sample rate.
@@ -136,30 +130,40 @@ private:
         void remember (float v) noexcept;
     };
 
-    ControlCache frequencyControl[2];   // left, right
-    ControlCache resonanceControl[2];
+    // One delay line: its parts in chain order, its switches and its pan.
+    struct Line
+    {
+        qDelay preDelay;
+        qComb comb;
+        qLP2p lowPass;
+        qHP2p highPass;
+        qBP2p bandPass;
+        bool filterOn = false;
+        bool kindOn[3] = {};            // low-pass, high-pass, band-pass
+        float pan = 0.0f;
+        ControlCache frequencyControl, resonanceControl;
+
+        const qFilter2p& filter (int kind) const noexcept;
+        qFilter2p& filter (int kind) noexcept;
+        bool runs (int kind) const noexcept   { return filterOn && kindOn[kind]; }
+    };
+
+    // Each setter marks the run settings for preparing again only when what
+    // they are made from has changed.
+    void setTime (qDelay& line, float seconds) noexcept;
+    void setSwitch (bool& field, float v) noexcept;
+    void setFeedback (Line& line, float g) noexcept;
+    void setFrequency (Line& line, float v) noexcept;
+    void setResonance (Line& line, float v) noexcept;
+    void setPan (Line& line, float p) noexcept;
 
     bool pingPong = false;
     bool delaySync = false;
     bool delayDotted = false;
     bool delayTriplet = false;
-    bool filterOnLeft = false;
-    bool filterOnRight = false;
-    bool filterLPLeft = false;
-    bool filterLPRight = false;
-    bool filterHPLeft = false;
-    bool filterHPRight = false;
-    bool filterBPLeft = false;
-    bool filterBPRight = false;
     float tempo = 120.0f;
-    float panLeft = 0.0f;
-    float panRight = 0.0f;
 
-    qComb combLeft, combRight;
-    qDelay preDelayLeft, preDelayRight;
-    qLP2p lowPassLeft, lowPassRight;
-    qHP2p highPassLeft, highPassRight;
-    qBP2p bandPassLeft, bandPassRight;
+    Line lines[2];                      // left, right
 
     // Lane 0 is the left line, lane 1 the right one; a pair of filter types
     // that follow each other in the chain takes lanes 2 and 3 as well.
