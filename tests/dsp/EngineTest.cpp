@@ -390,6 +390,67 @@ TEST (EngineSetterOrder, SettersReadTheOtherSettingsAsTheyStand)
     EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 1.0f);
 }
 
+TEST (EngineSetterOrder, ThreeUpdatesWithTheSameControlsLeaveNothingForAFourth)
+{
+    // The processor leaves the update out once the same controls have gone
+    // in three times; that is only right if a fourth update would change
+    // nothing. Each case switches from a free, plain setting to one where
+    // the delays and pre-delays depend on switches set later in the update.
+    Controls start;
+    start.left.delay = 0.3f;
+    start.right.delay = 0.2f;
+    start.left.preDelay = 0.05f;
+    start.left.feedback = start.right.feedback = 0.5f;
+
+    struct Case { const char* name; float sync, dotted, triplet, pingPong, tempo; };
+    const Case cases[] = {
+        { "sync", 1, 0, 0, 0, 120.0f },
+        { "sync dotted", 1, 1, 0, 0, 120.0f },
+        { "sync triplet at 90 BPM", 1, 0, 1, 0, 90.0f },
+        { "ping-pong", 0, 0, 0, 1, 120.0f },
+        { "ping-pong synced at 140 BPM", 1, 0, 0, 1, 140.0f },
+        { "ping-pong synced dotted at 60 BPM", 1, 1, 0, 1, 60.0f },
+    };
+
+    for (const Case& k : cases)
+    {
+        Controls next = start;
+        next.sync = k.sync;
+        next.dotted = k.dotted;
+        next.triplet = k.triplet;
+        next.pingPong = k.pingPong;
+        next.tempo = k.tempo;
+
+        qDelaySyncCS three, four;
+        settle (three, start);
+        settle (four, start);
+        for (int i = 0; i < 3; ++i)
+        {
+            three.update (next);
+            four.update (next);
+        }
+        four.update (next);
+
+        EXPECT_EQ (three.getDelayTimeLeft(), four.getDelayTimeLeft()) << k.name;
+        EXPECT_EQ (three.getDelayTimeRight(), four.getDelayTimeRight()) << k.name;
+        EXPECT_EQ (three.getPreDelayTimeLeft(), four.getPreDelayTimeLeft()) << k.name;
+        EXPECT_EQ (three.getPreDelayTimeRight(), four.getPreDelayTimeRight()) << k.name;
+
+        // Two updates are not enough where the pre-delay follows the delay.
+        if (k.pingPong == 1.0f && k.sync == 1.0f)
+        {
+            qDelaySyncCS two;
+            settle (two, start);
+            two.update (next);
+            two.update (next);
+            EXPECT_NE (two.getPreDelayTimeLeft(), three.getPreDelayTimeLeft()) << k.name;
+        }
+
+        const auto a = impulseResponse (three, 40000), b = impulseResponse (four, 40000);
+        EXPECT_EQ (0, std::memcmp (a.data(), b.data(), a.size() * sizeof (Frame))) << k.name;
+    }
+}
+
 TEST (EngineSetterOrder, NothingIsClearedBySetters)
 {
     qDelaySyncCS e;
