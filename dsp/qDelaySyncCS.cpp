@@ -255,6 +255,8 @@ void qDelaySyncCS::ControlCache::remember (float v) noexcept
     known = true;
 }
 
+// The order below is the rule the header states; the processor and every
+// saved setting were made with it, so it stays exactly as it is.
 void qDelaySyncCS::update (const EngineControls& c)
 {
     setPreDelayLeft (c.left.preDelay);
