@@ -3,14 +3,15 @@
 #include "dsp/qDelay.h"
 
 // Feedback comb: a delay line whose output, scaled by `feedback`, joins the
-// input one sample later. The output is the delayed signal only.
+// input one sample later. The output is the delayed signal only. The comb
+// holds the line and the gain; the term fed back is carried by whoever runs
+// it, formed by feedbackTerm.
 class qComb : public qEffect
 {
 public:
     qComb();
     ~qComb() override;
 
-    float processSample (float x) override;
     void setSampleRate (float newRate) override;   // also reaches the delay line
 
     void setDelayTime (float seconds)            { delayLine.setDelayTime (seconds); }
@@ -20,13 +21,17 @@ public:
     void setFeedback (float gain) noexcept       { feedback = gain; }
     float getFeedback() const noexcept           { return feedback; }
 
-    float getFeedbackSample() const noexcept     { return feedbackSample; }
+    qDelay& getDelayLine() noexcept              { return delayLine; }
     const qDelay& getDelayLine() const noexcept  { return delayLine; }
 
-private:
-    friend class qDelaySyncCS;
+    // What joins the input one sample after the line gave y: the output
+    // scaled by the gain, with the denormal bias added, so silence settles
+    // on a tiny constant instead of decaying into subnormal numbers. The
+    // repeats are then d + 1 samples apart after the first echo at d.
+    template <typename T>
+    static T feedbackTerm (T gain, T y, T bias) noexcept   { return gain * y + bias; }
 
+private:
     float feedback = 0.0f;       // callers set it before the first sample
     qDelay delayLine;
-    float feedbackSample = 0.0f;
 };

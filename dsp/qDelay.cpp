@@ -32,20 +32,3 @@ void qDelay::setSampleRate (float newRate)
     qEffect::setSampleRate (newRate);
     distance = distanceFor (sampleRate, delayTime);
 }
-
-float qDelay::processSample (float x)
-{
-    if (bypassed)
-        return x;
-
-    if (++writeIndex == length)
-        writeIndex = 0;
-
-    int readIndex = writeIndex - distance;
-    if (readIndex < 0)
-        readIndex += length;
-
-    // Write before read: a distance of 0 hands back x itself.
-    buffer[writeIndex] = x;
-    return buffer[readIndex];
-}

@@ -1,10 +1,184 @@
 #include "dsp/qDelaySyncCS.h"
 
 #include "dsp/EngineMath.h"
-#include "dsp/StereoLanes.h"
+#include "dsp/SimdLanes.h"
 
 #include <cmath>
 #include <cstring>
+
+// The engine's lane layout: lane 0 carries the left line, lane 1 the right
+// one; lanes 2 and 3 carry a second filter stage of the two lines where
+// stages are paired, else idle. What follows runs the lines and the filter
+// stages on it.
+namespace
+{
+using namespace simdlanes;
+
+// Two-pole filters run lane by lane (dsp/TwoPole.h), with the history kept
+// in registers for the length of a run. One Stage holds either one filter
+// kind for both lines (lanes 0, 1) or two filter kinds that follow each
+// other in the chain (lanes 0, 1 and 2, 3).
+struct Stage
+{
+    TwoPoleTerms<V> terms;
+    TwoPoleHistory<V> history;
+
+    V step (V x, V bias) noexcept
+    {
+        return twoPoleStep (terms, history, x, bias);
+    }
+
+    // Lanes outside `active` pass x through and keep their history exactly.
+    V step (V x, V bias, V active) noexcept
+    {
+        TwoPoleHistory<V> next = history;
+        const V y = twoPoleStep (terms, next, x, bias);
+        history.x2 = select (active, next.x2, history.x2);
+        history.x1 = select (active, next.x1, history.x1);
+        history.y2 = select (active, next.y2, history.y2);
+        history.y1 = select (active, next.y1, history.y1);
+        return select (active, y, x);
+    }
+};
+
+template <typename L>
+inline TwoPoleTerms<V> loadTerms (const TwoPoleTerms<L>& t) noexcept
+{
+    return { load (t.negA2), load (t.a1), load (t.b1), load (t.g), load (t.b0G), load (t.b2G) };
+}
+
+template <typename L>
+inline TwoPoleHistory<V> loadHistory (const TwoPoleHistory<L>& h) noexcept
+{
+    return { load (h.x1), load (h.x2), load (h.y1), load (h.y2) };
+}
+
+template <typename L>
+inline void storeHistory (TwoPoleHistory<L>& h, const TwoPoleHistory<V>& x) noexcept
+{
+    store (h.x1, x.x1);
+    store (h.x2, x.x2);
+    store (h.y1, x.y1);
+    store (h.y2, x.y2);
+}
+
+// The lanes 0, 1 of two histories side by side, and back.
+template <typename L>
+inline TwoPoleHistory<V> loadHistoryPair (const TwoPoleHistory<L>& low, const TwoPoleHistory<L>& high) noexcept
+{
+    return { loadLowHalves (low.x1, high.x1), loadLowHalves (low.x2, high.x2),
+             loadLowHalves (low.y1, high.y1), loadLowHalves (low.y2, high.y2) };
+}
+
+template <typename L>
+inline void storeHistoryPair (TwoPoleHistory<L>& low, TwoPoleHistory<L>& high, const TwoPoleHistory<V>& x) noexcept
+{
+    storeHalves (low.x1, high.x1, x.x1);
+    storeHalves (low.x2, high.x2, x.x2);
+    storeHalves (low.y1, high.y1, x.y1);
+    storeHalves (low.y2, high.y2, x.y2);
+}
+
+// Where the lines take their input from: interleaved frames, or one array
+// per side. put (n, left, right) stores input frame n at the two pointers.
+struct InterleavedInput
+{
+    const float* frames;
+
+    void put (int n, float* left, float* right) const noexcept
+    {
+        storePair (left, right, loadPair (frames + 2 * n));
+    }
+};
+
+struct SeparateInput
+{
+    const float* left;
+    const float* right;
+
+    void put (int n, float* l, float* r) const noexcept
+    {
+        *l = left[n];
+        *r = right[n];
+    }
+};
+
+// The pre-delays and the combs of both lines for `count` input frames (read
+// only here), handing each comb output pair to body (frameIndex, x), except
+// that of the first frame, which goes to first (x). All four rings advance
+// together; the frames are cut into runs in which no write or read position
+// wraps, so the inner loop only steps one index.
+template <typename Input, typename Body, typename First>
+inline void runLines (float* const buffers[4], const int distances[4], int& writeIndex,
+                      V feedback, V& feedbackSample, V bias,
+                      const Input& input, int count, Body&& body, First&& first) noexcept
+{
+    constexpr int Length = qDelay::kLength;
+    int done = 0;
+    while (done < count)
+    {
+        const int w = qDelay::nextWriteIndex (writeIndex);
+
+        int run = count - done;
+        if (run > Length - w)
+            run = Length - w;
+
+        const float* read[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const int r = qDelay::readIndex (w, distances[j]);
+            if (run > Length - r)
+                run = Length - r;
+            read[j] = buffers[j] + r;
+        }
+
+        float* const preL = buffers[0] + w;
+        float* const preR = buffers[1] + w;
+        float* const combL = buffers[2] + w;
+        float* const combR = buffers[3] + w;
+        const float* const readPreL = read[0];
+        const float* const readPreR = read[1];
+        const float* const readCombL = read[2];
+        const float* const readCombR = read[3];
+        const auto step = [&] (int k) noexcept
+        {
+            // Write before read: a distance of 0 hands back this very input.
+            input.put (done + k, preL + k, preR + k);
+            const V x = gatherPair (readPreL + k, readPreR + k);
+
+            // The fed-back term of the previous frame joins the input.
+            storePair (combL + k, combR + k, add (x, feedbackSample));
+            const V y = gatherPair (readCombL + k, readCombR + k);
+            feedbackSample = qComb::feedbackTerm (feedback, y, bias);
+            return y;
+        };
+
+        int k = 0;
+        if (done == 0)
+        {
+            first (step (0));
+            k = 1;
+        }
+        for (; k < run; ++k)
+            body (done + k, step (k));
+
+        writeIndex = w + run - 1;
+        done += run;
+    }
+}
+
+} // namespace
+
+const qFilter2p& qDelaySyncCS::Line::filter (int kind) const noexcept
+{
+    const qFilter2p* const kinds[3] = { &lowPass, &highPass, &bandPass };
+    return *kinds[kind];
+}
+
+qFilter2p& qDelaySyncCS::Line::filter (int kind) noexcept
+{
+    return const_cast<qFilter2p&> (static_cast<const Line&> (*this).filter (kind));
+}
 
 qDelaySyncCS::qDelaySyncCS()
 {
@@ -13,9 +187,9 @@ qDelaySyncCS::qDelaySyncCS()
     // resonance before any frame, but a chain switched on without them must
     // not break the line for good: start from the stored 0 Hz (limited to
     // the bottom of the band) and resonance 0.
-    qFilter2p* const filters[] = { &lowPassLeft, &lowPassRight, &highPassLeft, &highPassRight, &bandPassLeft, &bandPassRight };
-    for (qFilter2p* f : filters)
-        f->computeCoefficients();
+    for (Line& line : lines)
+        for (int kind = 0; kind < 3; ++kind)
+            line.filter (kind).computeCoefficients();
 }
 
 qDelaySyncCS::~qDelaySyncCS() = default;
@@ -26,23 +200,18 @@ void qDelaySyncCS::setSampleRate (float newRate)
         return;
 
     qEffect::setSampleRate (newRate);
-    preDelayLeft.setSampleRate (newRate);
-    preDelayRight.setSampleRate (newRate);
-    combLeft.setSampleRate (newRate);
-    combRight.setSampleRate (newRate);
-    lowPassLeft.setSampleRate (newRate);
-    lowPassRight.setSampleRate (newRate);
-    highPassLeft.setSampleRate (newRate);
-    highPassRight.setSampleRate (newRate);
-    bandPassLeft.setSampleRate (newRate);
-    bandPassRight.setSampleRate (newRate);
-
-    // Every coefficient depends on the rate: the next frequency or resonance
-    // call forms them again even when its control value is the one it had.
-    for (int line = 0; line < 2; ++line)
+    for (Line& line : lines)
     {
-        frequencyControl[line].known = false;
-        resonanceControl[line].known = false;
+        line.preDelay.setSampleRate (newRate);
+        line.comb.setSampleRate (newRate);
+        for (int kind = 0; kind < 3; ++kind)
+            line.filter (kind).setSampleRate (newRate);
+
+        // Every coefficient depends on the rate: the next frequency or
+        // resonance call forms them again even when its control value is
+        // the one it had.
+        line.frequencyControl.known = false;
+        line.resonanceControl.known = false;
     }
     settingsDirty = true;
 }
@@ -73,14 +242,6 @@ namespace
         std::memcpy (&y, &b, sizeof y);
         return x == y;
     }
-
-    // Stores the time; the run settings only hold the distance it gives.
-    bool setTimeOf (qDelay& line, float seconds) noexcept
-    {
-        const int before = line.getDistance();
-        line.setDelayTime (seconds);
-        return line.getDistance() != before;
-    }
 }
 
 bool qDelaySyncCS::ControlCache::holds (float v) const noexcept
@@ -94,29 +255,49 @@ void qDelaySyncCS::ControlCache::remember (float v) noexcept
     known = true;
 }
 
-void qDelaySyncCS::setPreDelayLeft (float v)
+// The order below is the rule the header states; the processor and every
+// saved setting were made with it, so it stays exactly as it is.
+void qDelaySyncCS::update (const EngineControls& c)
 {
-    if (setTimeOf (preDelayLeft, pingPong ? 0.5f * combLeft.getDelayTime() : v))
+    setPreDelayLeft (c.left.preDelay);
+    setPreDelayRight (c.right.preDelay);
+    setDelayLeft (c.left.delay);
+    setDelayRight (c.right.delay);
+    setFeedbackLeft (c.left.feedback);
+    setFeedbackRight (c.right.feedback);
+    setSyncAndTempo (c.sync, c.tempo);
+    setDotted (c.dotted);
+    setTriplet (c.triplet);
+    setPingPong (c.pingPong);
+    setFilterOnLeft (c.left.filterOn);
+    setFilterOnRight (c.right.filterOn);
+    setFilterLPLeft (c.left.lowPass);
+    setFilterLPRight (c.right.lowPass);
+    setFilterHPLeft (c.left.highPass);
+    setFilterHPRight (c.right.highPass);
+    setFilterBPLeft (c.left.bandPass);
+    setFilterBPRight (c.right.bandPass);
+    setFilterFreqLeft (c.left.frequency);
+    setFilterFreqRight (c.right.frequency);
+    setFilterResLeft (c.left.resonance);
+    setFilterResRight (c.right.resonance);
+    setPanLeft (c.left.pan);
+    setPanRight (c.right.pan);
+}
+
+// The run settings hold only the distance a time gives.
+void qDelaySyncCS::setTime (qDelay& line, float seconds) noexcept
+{
+    const int before = line.getDistance();
+    line.setDelayTime (seconds);
+    if (line.getDistance() != before)
         settingsDirty = true;
 }
 
-void qDelaySyncCS::setPreDelayRight (float v)
-{
-    if (setTimeOf (preDelayRight, pingPong ? 0.0f : v))
-        settingsDirty = true;
-}
-
-void qDelaySyncCS::setDelayLeft (float v)
-{
-    if (setTimeOf (combLeft.delayLine, delayTimeFor (v)))
-        settingsDirty = true;
-}
-
-void qDelaySyncCS::setDelayRight (float v)
-{
-    if (setTimeOf (combRight.delayLine, delayTimeFor (v)))
-        settingsDirty = true;
-}
+void qDelaySyncCS::setPreDelayLeft (float v)   { setTime (lines[0].preDelay, pingPong ? 0.5f * lines[0].comb.getDelayTime() : v); }
+void qDelaySyncCS::setPreDelayRight (float v)  { setTime (lines[1].preDelay, pingPong ? 0.0f : v); }
+void qDelaySyncCS::setDelayLeft (float v)      { setTime (lines[0].comb.getDelayLine(), delayTimeFor (v)); }
+void qDelaySyncCS::setDelayRight (float v)     { setTime (lines[1].comb.getDelayLine(), delayTimeFor (v)); }
 
 namespace
 {
@@ -143,14 +324,15 @@ namespace
     }
 }
 
-void qDelaySyncCS::setFeedbackLeft (float g)   { setFeedbackOf (combLeft, limitFeedback (g)); }
-void qDelaySyncCS::setFeedbackRight (float g)  { setFeedbackOf (combRight, limitFeedback (g)); }
+void qDelaySyncCS::setFeedbackLeft (float g)   { setFeedback (lines[0], g); }
+void qDelaySyncCS::setFeedbackRight (float g)  { setFeedback (lines[1], g); }
 
-void qDelaySyncCS::setFeedbackOf (qComb& comb, float g) noexcept
+void qDelaySyncCS::setFeedback (Line& line, float g) noexcept
 {
-    if (! sameBits (g, comb.getFeedback()))
+    g = limitFeedback (g);
+    if (! sameBits (g, line.comb.getFeedback()))
     {
-        comb.setFeedback (g);
+        line.comb.setFeedback (g);
         settingsDirty = true;
     }
 }
@@ -174,94 +356,64 @@ void qDelaySyncCS::setDotted (float v)     { delayDotted = isOn (v); }
 void qDelaySyncCS::setTriplet (float v)    { delayTriplet = isOn (v); }
 void qDelaySyncCS::setPingPong (float v)   { pingPong = isOn (v); }
 
-void qDelaySyncCS::setFilterOnLeft (float v)   { setSwitch (filterOnLeft, v); }
-void qDelaySyncCS::setFilterOnRight (float v)  { setSwitch (filterOnRight, v); }
-void qDelaySyncCS::setFilterLPLeft (float v)   { setSwitch (filterLPLeft, v); }
-void qDelaySyncCS::setFilterLPRight (float v)  { setSwitch (filterLPRight, v); }
-void qDelaySyncCS::setFilterHPLeft (float v)   { setSwitch (filterHPLeft, v); }
-void qDelaySyncCS::setFilterHPRight (float v)  { setSwitch (filterHPRight, v); }
-void qDelaySyncCS::setFilterBPLeft (float v)   { setSwitch (filterBPLeft, v); }
-void qDelaySyncCS::setFilterBPRight (float v)  { setSwitch (filterBPRight, v); }
+void qDelaySyncCS::setFilterOnLeft (float v)   { setSwitch (lines[0].filterOn, v); }
+void qDelaySyncCS::setFilterOnRight (float v)  { setSwitch (lines[1].filterOn, v); }
+void qDelaySyncCS::setFilterLPLeft (float v)   { setSwitch (lines[0].kindOn[0], v); }
+void qDelaySyncCS::setFilterLPRight (float v)  { setSwitch (lines[1].kindOn[0], v); }
+void qDelaySyncCS::setFilterHPLeft (float v)   { setSwitch (lines[0].kindOn[1], v); }
+void qDelaySyncCS::setFilterHPRight (float v)  { setSwitch (lines[1].kindOn[1], v); }
+void qDelaySyncCS::setFilterBPLeft (float v)   { setSwitch (lines[0].kindOn[2], v); }
+void qDelaySyncCS::setFilterBPRight (float v)  { setSwitch (lines[1].kindOn[2], v); }
 
-namespace
-{
-    // v as finiteOrZero has made it.
-    template <typename LP, typename HP, typename BP>
-    void setLineFrequency (float v, LP& lowPass, HP& highPass, BP& bandPass)
-    {
-        // The low-pass runs the other way: it closes as the control rises.
-        lowPass.setFrequency (noteToFrequency (static_cast<float> (static_cast<double> (1.0f - v) * 127.0)));
-        const float upward = noteToFrequency (static_cast<float> (static_cast<double> (v) * 127.0));
-        highPass.setFrequency (upward);
-        bandPass.setFrequency (upward);
-    }
-
-    // v as limitResonanceControl has made it.
-    template <typename LP, typename HP, typename BP>
-    void setLineResonance (float v, LP& lowPass, HP& highPass, BP& bandPass)
-    {
-        const float r = static_cast<float> (static_cast<double> (v) * 0.95);
-        lowPass.setResonance (r);
-        highPass.setResonance (r);
-        bandPass.setResonance (r);
-    }
-}
+void qDelaySyncCS::setFilterFreqLeft (float v)   { setFrequency (lines[0], v); }
+void qDelaySyncCS::setFilterFreqRight (float v)  { setFrequency (lines[1], v); }
+void qDelaySyncCS::setFilterResLeft (float v)    { setResonance (lines[0], v); }
+void qDelaySyncCS::setFilterResRight (float v)   { setResonance (lines[1], v); }
 
 // The coefficients are a function of the frequency and resonance controls
 // and the sample rate alone, so a call that repeats the control value the
 // coefficients were last formed from (at the rate in use) would form the
 // same bits again, and is skipped.
-void qDelaySyncCS::setFilterFreqLeft (float v)
+void qDelaySyncCS::setFrequency (Line& line, float v) noexcept
 {
     v = finiteOrZero (v);
-    if (frequencyControl[0].holds (v))
+    if (line.frequencyControl.holds (v))
         return;
-    setLineFrequency (v, lowPassLeft, highPassLeft, bandPassLeft);
-    frequencyControl[0].remember (v);
+
+    // The low-pass runs the other way: it closes as the control rises.
+    line.lowPass.setFrequency (noteToFrequency (static_cast<float> (static_cast<double> (1.0f - v) * 127.0)));
+    const float upward = noteToFrequency (static_cast<float> (static_cast<double> (v) * 127.0));
+    line.highPass.setFrequency (upward);
+    line.bandPass.setFrequency (upward);
+    line.frequencyControl.remember (v);
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setFilterFreqRight (float v)
-{
-    v = finiteOrZero (v);
-    if (frequencyControl[1].holds (v))
-        return;
-    setLineFrequency (v, lowPassRight, highPassRight, bandPassRight);
-    frequencyControl[1].remember (v);
-    settingsDirty = true;
-}
-
-void qDelaySyncCS::setFilterResLeft (float v)
+void qDelaySyncCS::setResonance (Line& line, float v) noexcept
 {
     v = limitResonanceControl (v);
-    if (resonanceControl[0].holds (v))
+    if (line.resonanceControl.holds (v))
         return;
-    setLineResonance (v, lowPassLeft, highPassLeft, bandPassLeft);
-    resonanceControl[0].remember (v);
+
+    const float r = static_cast<float> (static_cast<double> (v) * 0.95);
+    for (int kind = 0; kind < 3; ++kind)
+        line.filter (kind).setResonance (r);
+    line.resonanceControl.remember (v);
     settingsDirty = true;
 }
 
-void qDelaySyncCS::setFilterResRight (float v)
-{
-    v = limitResonanceControl (v);
-    if (resonanceControl[1].holds (v))
-        return;
-    setLineResonance (v, lowPassRight, highPassRight, bandPassRight);
-    resonanceControl[1].remember (v);
-    settingsDirty = true;
-}
+void qDelaySyncCS::setPanLeft (float p)   { setPan (lines[0], p); }
+void qDelaySyncCS::setPanRight (float p)  { setPan (lines[1], p); }
 
 // A pan position only ever comes from 0 ... 1; far outside it (a damaged
 // preset) a line's share overflows to infinity, so it is kept to its ends,
 // NaN counting as 0.
-void qDelaySyncCS::setPanLeft (float p)   { setPanOf (panLeft, p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f); }
-void qDelaySyncCS::setPanRight (float p)  { setPanOf (panRight, p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f); }
-
-void qDelaySyncCS::setPanOf (float& field, float p) noexcept
+void qDelaySyncCS::setPan (Line& line, float p) noexcept
 {
-    if (! sameBits (p, field))
+    p = p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f;
+    if (! sameBits (p, line.pan))
     {
-        field = p;
+        line.pan = p;
         settingsDirty = true;
     }
 }
@@ -271,57 +423,51 @@ void qDelaySyncCS::prepare() noexcept
     settingsDirty = false;
     Settings& s = settings;
 
-    s.distance[0] = preDelayLeft.getDistance();
-    s.distance[1] = preDelayRight.getDistance();
-    s.distance[2] = combLeft.getDelayLine().getDistance();
-    s.distance[3] = combRight.getDelayLine().getDistance();
-    s.feedback = { { combLeft.getFeedback(), combRight.getFeedback(), 0.0f, 0.0f } };
+    const Line& left = lines[0];
+    const Line& right = lines[1];
+    s.distance[0] = left.preDelay.getDistance();
+    s.distance[1] = right.preDelay.getDistance();
+    s.distance[2] = left.comb.getDelayLine().getDistance();
+    s.distance[3] = right.comb.getDelayLine().getDistance();
+    s.feedback = { { left.comb.getFeedback(), right.comb.getFeedback(), 0.0f, 0.0f } };
 
     // Left output = (1 - panL) * L + (1 - (1 - panR)) * R, right output =
     // panL * L + (1 - panR) * R, every factor rounded as the pan split forms
     // it: 1 - (1 - panR) is not always panR in single precision.
-    const float q = 1.0f - panRight;
-    s.panOwn   = { { 1.0f - panLeft, q, 0.0f, 0.0f } };
-    s.panOther = { { panLeft, 1.0f - q, 0.0f, 0.0f } };
-
-    const qFilter2p* const left[3]  = { &lowPassLeft, &highPassLeft, &bandPassLeft };
-    const qFilter2p* const right[3] = { &lowPassRight, &highPassRight, &bandPassRight };
-    const bool onLeft[3]  = { filterOnLeft && filterLPLeft,  filterOnLeft && filterHPLeft,  filterOnLeft && filterBPLeft };
-    const bool onRight[3] = { filterOnRight && filterLPRight, filterOnRight && filterHPRight, filterOnRight && filterBPRight };
+    const float q = 1.0f - right.pan;
+    s.panOwn   = { { 1.0f - left.pan, q, 0.0f, 0.0f } };
+    s.panOther = { { left.pan, 1.0f - q, 0.0f, 0.0f } };
 
     s.stagesInUse = 0;
     s.linesDiffer = false;
 
     for (int type = 0; type < 3; ++type)
     {
-        if (! onLeft[type] && ! onRight[type])
+        if (! left.runs (type) && ! right.runs (type))
             continue;
 
         const int k = s.stagesInUse++;
         s.stageIndex[k] = type;
-        s.linesDiffer = s.linesDiffer || onLeft[type] != onRight[type];
+        s.linesDiffer = s.linesDiffer || left.runs (type) != right.runs (type);
 
         StageSettings& st = s.single[k];
         st = {};
-        const qFilter2p* const filters[2] = { left[type], right[type] };
-        const bool on[2] = { onLeft[type], onRight[type] };
 
         for (int lane = 0; lane < 2; ++lane)
         {
             // A lane that does not run this type keeps zero coefficients:
             // its result is discarded, and zeros keep it free of NaN and
             // subnormal arithmetic.
-            if (! on[lane])
+            if (! lines[lane].runs (type))
                 continue;
 
-            const qFilter2p::Coefficients c = filters[lane]->getCoefficients();
-            const float g = 1.0f / c.a0;
-            st.negA2.v[lane] = -c.a2;
-            st.a1.v[lane] = c.a1;
-            st.b1.v[lane] = c.b1;
-            st.g.v[lane] = g;
-            st.b0G.v[lane] = c.b0 * g;
-            st.b2G.v[lane] = c.b2 * g;
+            const TwoPoleTerms<float> t = twoPoleTerms (lines[lane].filter (type).getCoefficients());
+            st.terms.negA2.v[lane] = t.negA2;
+            st.terms.a1.v[lane] = t.a1;
+            st.terms.b1.v[lane] = t.b1;
+            st.terms.g.v[lane] = t.g;
+            st.terms.b0G.v[lane] = t.b0G;
+            st.terms.b2G.v[lane] = t.b2G;
             const std::uint32_t allOnes = 0xffffffffu;
             std::memcpy (&st.active.v[lane], &allOnes, sizeof (float));
         }
@@ -332,8 +478,9 @@ void qDelaySyncCS::prepare() noexcept
         auto join = [] (const Lanes& a, const Lanes& b) { return Lanes { { a.v[0], a.v[1], b.v[0], b.v[1] } }; };
         const StageSettings& a = s.single[0];
         const StageSettings& b = s.single[1];
-        s.pair = { join (a.negA2, b.negA2), join (a.a1, b.a1), join (a.b1, b.b1), join (a.g, b.g),
-                   join (a.b0G, b.b0G), join (a.b2G, b.b2G), join (a.active, b.active) };
+        s.pair = { { join (a.terms.negA2, b.terms.negA2), join (a.terms.a1, b.terms.a1), join (a.terms.b1, b.terms.b1),
+                     join (a.terms.g, b.terms.g), join (a.terms.b0G, b.terms.b0G), join (a.terms.b2G, b.terms.b2G) },
+                   join (a.active, b.active) };
     }
 }
 
@@ -343,38 +490,29 @@ void qDelaySyncCS::prepare() noexcept
 template <int Stages, bool Masked>
 void qDelaySyncCS::runOneFrame (float* frame) noexcept
 {
-    using namespace stereolanes;
-    constexpr int length = qDelay::kLength;
-
-    int w = state.writeIndex + 1;
-    if (w == length)
-        w = 0;
+    const int w = qDelay::nextWriteIndex (state.writeIndex);
     state.writeIndex = w;
 
     const V bias = splat (kDenormalBias);
-    float* const preL = preDelayLeft.buffer.get();
-    float* const preR = preDelayRight.buffer.get();
-    float* const combL = combLeft.delayLine.buffer.get();
-    float* const combR = combRight.delayLine.buffer.get();
+    float* const preL = lines[0].preDelay.ring();
+    float* const preR = lines[1].preDelay.ring();
+    float* const combL = lines[0].comb.getDelayLine().ring();
+    float* const combR = lines[1].comb.getDelayLine().ring();
     const int* const d = settings.distance;
 
     storePair (preL + w, preR + w, loadPair (frame));
-    V x = gatherPair (preL + wrapBack (w - d[0], length), preR + wrapBack (w - d[1], length));
+    V x = gatherPair (preL + qDelay::readIndex (w, d[0]), preR + qDelay::readIndex (w, d[1]));
     storePair (combL + w, combR + w, add (x, load (state.feedbackSample)));
-    x = gatherPair (combL + wrapBack (w - d[2], length), combR + wrapBack (w - d[3], length));
-    store (state.feedbackSample, add (mul (load (settings.feedback), x), bias));
+    x = gatherPair (combL + qDelay::readIndex (w, d[2]), combR + qDelay::readIndex (w, d[3]));
+    store (state.feedbackSample, qComb::feedbackTerm (load (settings.feedback), x, bias));
 
     for (int k = 0; k < Stages; ++k)
     {
         const StageSettings& c = settings.single[k];
-        const int type = settings.stageIndex[k];
-        Stage st { load (c.negA2), load (c.a1), load (c.b1), load (c.g), load (c.b0G), load (c.b2G),
-                   load (state.x1[type]), load (state.x2[type]), load (state.y1[type]), load (state.y2[type]) };
+        TwoPoleHistory<Lanes>& history = state.history[settings.stageIndex[k]];
+        Stage st { loadTerms (c.terms), loadHistory (history) };
         x = Masked ? st.step (x, bias, load (c.active)) : st.step (x, bias);
-        store (state.x1[type], st.x1);
-        store (state.x2[type], st.x2);
-        store (state.y1[type], st.y1);
-        store (state.y2[type], st.y2);
+        storeHistory (history, st.history);
     }
 
     storeFrame (frame, add (mul (x, load (settings.panOwn)), swapPair (mul (x, load (settings.panOther)))));
@@ -406,8 +544,6 @@ float* qDelaySyncCS::processFrame (float* frame, int)
 template <int Stages, bool Masked, typename Input>
 void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFrames) noexcept
 {
-    using namespace stereolanes;
-
     const V bias = splat (kDenormalBias);
     const V panOwn = load (settings.panOwn), panOther = load (settings.panOther);
     V feedbackSample = load (state.feedbackSample);
@@ -418,13 +554,12 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
     {
         const StageSettings& c = settings.single[k];
         const int type = settings.stageIndex[k];
-        st[k] = { load (c.negA2), load (c.a1), load (c.b1), load (c.g), load (c.b0G), load (c.b2G),
-                  load (state.x1[type]), load (state.x2[type]), load (state.y1[type]), load (state.y2[type]) };
+        st[k] = { loadTerms (c.terms), loadHistory (state.history[type]) };
         active[k] = load (c.active);
     }
 
-    float* const buffers[4] = { preDelayLeft.buffer.get(), preDelayRight.buffer.get(),
-                                combLeft.delayLine.buffer.get(), combRight.delayLine.buffer.get() };
+    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
 
     const auto body = [&] (int n, V x)
     {
@@ -435,18 +570,12 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
         storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
     };
 
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
+    runLines (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
                                input, numFrames, body, [&] (V x) { body (0, x); });
 
     store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
-    {
-        const int type = settings.stageIndex[k];
-        store (state.x1[type], st[k].x1);
-        store (state.x2[type], st[k].x2);
-        store (state.y1[type], st[k].y1);
-        store (state.y2[type], st[k].y2);
-    }
+        storeHistory (state.history[settings.stageIndex[k]], st[k].history);
 }
 
 // Two or three filter types in use. The first two share one register, the
@@ -459,7 +588,6 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
 template <int Stages, bool Masked, typename Input>
 void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrames) noexcept
 {
-    using namespace stereolanes;
     static_assert (Stages == 2 || Stages == 3, "pairs only");
 
     const V bias = splat (kDenormalBias);
@@ -469,11 +597,7 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     const int firstType = settings.stageIndex[0], secondType = settings.stageIndex[1];
     const int thirdType = settings.stageIndex[Stages - 1];
     const StageSettings& p = settings.pair;
-    Stage pair { load (p.negA2), load (p.a1), load (p.b1), load (p.g), load (p.b0G), load (p.b2G),
-                 loadLowHalves (state.x1[firstType], state.x1[secondType]),
-                 loadLowHalves (state.x2[firstType], state.x2[secondType]),
-                 loadLowHalves (state.y1[firstType], state.y1[secondType]),
-                 loadLowHalves (state.y2[firstType], state.y2[secondType]) };
+    Stage pair { loadTerms (p.terms), loadHistoryPair (state.history[firstType], state.history[secondType]) };
     const V pairActive = load (p.active);
 
     Stage third {};
@@ -481,8 +605,7 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     if (Stages == 3)
     {
         const StageSettings& c = settings.single[2];
-        third = { load (c.negA2), load (c.a1), load (c.b1), load (c.g), load (c.b0G), load (c.b2G),
-                  load (state.x1[thirdType]), load (state.x2[thirdType]), load (state.y1[thirdType]), load (state.y2[thirdType]) };
+        third = { loadTerms (c.terms), loadHistory (state.history[thirdType]) };
         thirdActive = load (c.active);
     }
 
@@ -497,14 +620,14 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
         storeFrame (frames + 2 * n, add (mul (y, panOwn), swapPair (mul (y, panOther))));
     };
 
-    float* const buffers[4] = { preDelayLeft.buffer.get(), preDelayRight.buffer.get(),
-                                combLeft.delayLine.buffer.get(), combRight.delayLine.buffer.get() };
+    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
     const V feedback = load (settings.feedback);
     V pairOut {};
 
     // Fill: frame 0 goes through the first type only; from then on each
     // step finishes the frame before.
-    runLines<qDelay::kLength> (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
+    runLines (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
                                input, numFrames,
                                [&] (int n, V x)
                                {
@@ -519,17 +642,9 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     finish (numFrames - 1, pairOut);
 
     store (state.feedbackSample, feedbackSample);
-    storeHalves (state.x1[firstType], state.x1[secondType], pair.x1);
-    storeHalves (state.x2[firstType], state.x2[secondType], pair.x2);
-    storeHalves (state.y1[firstType], state.y1[secondType], pair.y1);
-    storeHalves (state.y2[firstType], state.y2[secondType], pair.y2);
+    storeHistoryPair (state.history[firstType], state.history[secondType], pair.history);
     if (Stages == 3)
-    {
-        store (state.x1[thirdType], third.x1);
-        store (state.x2[thirdType], third.x2);
-        store (state.y1[thirdType], third.y1);
-        store (state.y2[thirdType], third.y2);
-    }
+        storeHistory (state.history[thirdType], third.history);
 }
 
 template <typename Input>
@@ -569,7 +684,7 @@ float* qDelaySyncCS::processFrames (float* frames, int numFrames)
     if (numFrames == 1)
         return qDelaySyncCS::processFrame (frames, 2);
 
-    run (stereolanes::InterleavedInput { frames }, frames, numFrames);
+    run (InterleavedInput { frames }, frames, numFrames);
     return frames;
 }
 
@@ -588,6 +703,6 @@ float* qDelaySyncCS::processFrames (const float* left, const float* right, float
         return processFrames (frames, numFrames);
     }
 
-    run (stereolanes::SeparateInput { left, right }, frames, numFrames);
+    run (SeparateInput { left, right }, frames, numFrames);
     return frames;
 }

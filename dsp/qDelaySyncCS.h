@@ -1,10 +1,9 @@
 #pragma once
 
-#include "dsp/qBP2p.h"
+#include "dsp/EngineControls.h"
 #include "dsp/qComb.h"
 #include "dsp/qDelay.h"
-#include "dsp/qHP2p.h"
-#include "dsp/qLP2p.h"
+#include "dsp/qFilter2p.h"
 
 #include <cstdint>
 
@@ -12,12 +11,13 @@
 // switchable low-pass -> high-pass -> band-pass chain), then a pan stage that
 // mixes each line into both outputs. The engine holds no dry signal.
 //
-// Setters take the processor's normalised 0 ... 1 control values (the tempo in
-// BPM). A switch is on only for exactly 1.0. Each setter reads the other
-// settings as they stand when it runs, so the order of the calls matters:
-// setDelayLeft uses the sync/dotted/triplet switches and tempo already set,
-// setPreDelayLeft the ping-pong switch and the left delay time already set.
-// Setters never clear a delay line or a filter history.
+// update() sets everything from one EngineControls. The setters it calls
+// are public too, and take the processor's normalised 0 ... 1 control values
+// (the tempo in BPM); a switch is on only for exactly 1.0. Each setter reads
+// the other settings as they stand when it runs, so the order of the calls
+// matters: setDelayLeft uses the sync/dotted/triplet switches and tempo
+// already set, setPreDelayLeft the ping-pong switch and the left delay time
+// already set. Setters never clear a delay line or a filter history.
 //
 // The parts keep the settings, coefficients and delay memory; the running
 // state of both lines (write position, feedback terms, filter histories)
@@ -41,6 +41,14 @@ public:
     // the same array) and the output written interleaved to `frames`, which
     // must not overlap the input. Bypassed: the input, interleaved.
     float* processFrames (const float* left, const float* right, float* frames, int numFrames);
+
+    // Every setter below, in one fixed order: the delay setters come before
+    // the sync, dotted and triplet switches and the tempo, and so see those
+    // of the update before; the pre-delays come before the delays and the
+    // ping-pong switch and see those of the update before as well. The same
+    // controls three updates in a row leave the engine where a further
+    // update changes nothing.
+    void update (const EngineControls& controls);
 
     // Stores the rate and hands it to all ten parts. Unusable rates are
     // ignored (see qEffect::setSampleRate).
@@ -95,12 +103,12 @@ public:
     // switches and tempo as they stand now (what setDelayLeft would store).
     float delayTimeFor (float v) const;
 
-    float getDelayTimeLeft() const noexcept      { return combLeft.getDelayTime(); }
-    float getDelayTimeRight() const noexcept     { return combRight.getDelayTime(); }
-    float getPreDelayTimeLeft() const noexcept   { return preDelayLeft.getDelayTime(); }
-    float getPreDelayTimeRight() const noexcept  { return preDelayRight.getDelayTime(); }
-    float getFeedbackLeft() const noexcept       { return combLeft.getFeedback(); }
-    float getFeedbackRight() const noexcept      { return combRight.getFeedback(); }
+    float getDelayTimeLeft() const noexcept      { return lines[0].comb.getDelayTime(); }
+    float getDelayTimeRight() const noexcept     { return lines[1].comb.getDelayTime(); }
+    float getPreDelayTimeLeft() const noexcept   { return lines[0].preDelay.getDelayTime(); }
+    float getPreDelayTimeRight() const noexcept  { return lines[1].preDelay.getDelayTime(); }
+    float getFeedbackLeft() const noexcept       { return lines[0].comb.getFeedback(); }
+    float getFeedbackRight() const noexcept      { return lines[1].comb.getFeedback(); }
     float getTempo() const noexcept              { return tempo; }
     bool isSynced() const noexcept               { return delaySync; }
     bool isDotted() const noexcept               { return delayDotted; }
@@ -110,12 +118,6 @@ public:
 private:
     static bool isOn (float v) noexcept          { return v == 1.0f; }
     void prepare() noexcept;
-
-    // Each setter marks the run settings for preparing again only when what
-    // they are made from has changed.
-    void setSwitch (bool& field, float v) noexcept;
-    void setFeedbackOf (qComb& comb, float g) noexcept;
-    void setPanOf (float& field, float p) noexcept;
 
     // The frequency or resonance control value (as limited) the filters of
     // a line last formed their coefficients from at the current sample rate.
@@ -128,30 +130,40 @@ private:
         void remember (float v) noexcept;
     };
 
-    ControlCache frequencyControl[2];   // left, right
-    ControlCache resonanceControl[2];
+    // One delay line: its parts in chain order, its switches and its pan.
+    struct Line
+    {
+        qDelay preDelay;
+        qComb comb;
+        qLP2p lowPass;
+        qHP2p highPass;
+        qBP2p bandPass;
+        bool filterOn = false;
+        bool kindOn[3] = {};            // low-pass, high-pass, band-pass
+        float pan = 0.0f;
+        ControlCache frequencyControl, resonanceControl;
+
+        const qFilter2p& filter (int kind) const noexcept;
+        qFilter2p& filter (int kind) noexcept;
+        bool runs (int kind) const noexcept   { return filterOn && kindOn[kind]; }
+    };
+
+    // Each setter marks the run settings for preparing again only when what
+    // they are made from has changed.
+    void setTime (qDelay& line, float seconds) noexcept;
+    void setSwitch (bool& field, float v) noexcept;
+    void setFeedback (Line& line, float g) noexcept;
+    void setFrequency (Line& line, float v) noexcept;
+    void setResonance (Line& line, float v) noexcept;
+    void setPan (Line& line, float p) noexcept;
 
     bool pingPong = false;
     bool delaySync = false;
     bool delayDotted = false;
     bool delayTriplet = false;
-    bool filterOnLeft = false;
-    bool filterOnRight = false;
-    bool filterLPLeft = false;
-    bool filterLPRight = false;
-    bool filterHPLeft = false;
-    bool filterHPRight = false;
-    bool filterBPLeft = false;
-    bool filterBPRight = false;
     float tempo = 120.0f;
-    float panLeft = 0.0f;
-    float panRight = 0.0f;
 
-    qComb combLeft, combRight;
-    qDelay preDelayLeft, preDelayRight;
-    qLP2p lowPassLeft, lowPassRight;
-    qHP2p highPassLeft, highPassRight;
-    qBP2p bandPassLeft, bandPassRight;
+    Line lines[2];                      // left, right
 
     // Lane 0 is the left line, lane 1 the right one; a pair of filter types
     // that follow each other in the chain takes lanes 2 and 3 as well.
@@ -159,8 +171,7 @@ private:
 
     struct StageSettings
     {
-        Lanes negA2, a1, b1, g;     // g = 1 / a0
-        Lanes b0G, b2G;             // b0 * g and b2 * g, formed in that order
+        TwoPoleTerms<Lanes> terms;
         Lanes active;               // all-ones bits in lanes that run it
     };
 
@@ -181,7 +192,7 @@ private:
     // What the lines carry from frame to frame, by filter type.
     struct State
     {
-        Lanes x1[3], x2[3], y1[3], y2[3];
+        TwoPoleHistory<Lanes> history[3];
         Lanes feedbackSample;
         int writeIndex;             // shared: all four rings advance together
     };
@@ -189,7 +200,7 @@ private:
     template <int Stages, bool Masked>
     void runOneFrame (float* frame) noexcept;
 
-    // The runs read their input through `input` (see StereoLanes.h) and
+    // The runs read their input through `input` (see qDelaySyncCS.cpp) and
     // write the output frames interleaved to `frames`.
     template <typename Input>
     void run (const Input& input, float* frames, int numFrames) noexcept;

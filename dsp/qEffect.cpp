@@ -9,11 +9,6 @@ float* qEffect::processFrame (float* frame, int)
     return frame;
 }
 
-float qEffect::processSample (float x)
-{
-    return x;
-}
-
 bool qEffect::isUsableSampleRate (float rate) noexcept
 {
     return std::isnormal (rate) && rate > 0.0f;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Base of every signal-processing object in the delay engine: a bypass flag,
-// a sample rate, and the two processing entry points (a whole interleaved
-// frame, or one sample). Objects are owned and deleted through this base.
+// a sample rate, and the processing entry point for a whole interleaved
+// frame. Objects are owned and deleted through this base.
 class qEffect
 {
 public:
@@ -15,9 +15,6 @@ public:
     // Processes `channels` consecutive floats in place and returns the same
     // pointer. The base leaves the frame as it is; no class reads `channels`.
     virtual float* processFrame (float* frame, int channels);
-
-    // One sample in, one sample out. The base returns its input.
-    virtual float processSample (float x);
 
     // Stores the rate in Hz. Virtual so that composite objects (comb, engine)
     // can hand the rate on to the parts they own. A rate that is not a normal

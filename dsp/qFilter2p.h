@@ -1,17 +1,19 @@
 #pragma once
 
+#include "dsp/TwoPole.h"
 #include "dsp/qEffect.h"
 
-// Common body of the two-pole filters: one direct-form difference equation,
-// one frequency-to-angle step; the subclasses only form the six coefficients.
-// Coefficients change only through setFrequency / setResonance and never
-// touch the history, so switching a filter out and back in resumes it.
+// The settings of one two-pole filter: frequency and resonance as set, and
+// the six coefficients formed from them at the sample rate. The filter kinds
+// below differ only in how they form the coefficients (dsp/TwoPole.h); the
+// history the difference equation runs on is kept by whoever runs the
+// filter (the engine, side by side for both lines). Coefficients change only
+// through setFrequency / setResonance, so a filter switched out and back in
+// resumes with the history it had.
 class qFilter2p : public qEffect
 {
 public:
     ~qFilter2p() override;
-
-    float processSample (float x) override;
 
     void setFrequency (float hz);      // stored unlimited; limited when used
     void setResonance (float amount);  // 0 ... 0.95 from the engine
@@ -20,21 +22,49 @@ public:
     float getFrequency() const noexcept  { return frequency; }
     float getResonance() const noexcept  { return resonance; }
 
-    struct Coefficients { float a0, a1, a2, b0, b1, b2; };
-    Coefficients getCoefficients() const noexcept { return { a0, a1, a2, b0, b1, b2 }; }
-
-    struct History { float x1, x2, y1, y2; };
-    History getHistory() const noexcept { return { x1, x2, y1, y2 }; }
+    using Coefficients = TwoPoleCoefficients;
+    const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
 protected:
     qFilter2p() = default;
 
-    // Fills a0 ... b2 from the cosine and sine of the angle and alpha.
-    virtual void formCoefficients (float cosw, float sinw, float alpha) = 0;
+    virtual Coefficients formCoefficients (const TwoPoleAngle& angle) const = 0;
 
+private:
     float frequency = 0.0f;
     float resonance = 0.0f;
-    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+    Coefficients coefficients {};
+};
+
+// Resonant low-pass.
+class qLP2p : public qFilter2p
+{
+public:
+    qLP2p() = default;
+    ~qLP2p() override;
+
+protected:
+    Coefficients formCoefficients (const TwoPoleAngle& angle) const override;
+};
+
+// Resonant high-pass.
+class qHP2p : public qFilter2p
+{
+public:
+    qHP2p() = default;
+    ~qHP2p() override;
+
+protected:
+    Coefficients formCoefficients (const TwoPoleAngle& angle) const override;
+};
+
+// Band-pass with constant skirt gain (peak gain equals Q).
+class qBP2p : public qFilter2p
+{
+public:
+    qBP2p() = default;
+    ~qBP2p() override;
+
+protected:
+    Coefficients formCoefficients (const TwoPoleAngle& angle) const override;
 };

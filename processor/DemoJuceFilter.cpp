@@ -155,30 +155,19 @@ void DemoJuceFilter::updateEngine()
         return;
     }
 
-    e.setPreDelayLeft (value (fPreDelayLeft));
-    e.setPreDelayRight (value (fPreDelayRight));
-    e.setDelayLeft (value (fDelayLeft));
-    e.setDelayRight (value (fDelayRight));
-    e.setFeedbackLeft (value (fFeedbackLeft));
-    e.setFeedbackRight (value (fFeedbackRight));
-    e.setSyncAndTempo (value (fDelaySyncButton), (float) lastHostPosition.tempoBpm);
-    e.setDotted (value (fDelayDotButton));
-    e.setTriplet (value (fDelayTripletButton));
-    e.setPingPong (value (fPingPongModeButton));
-    e.setFilterOnLeft (value (fFilterOnButton));
-    e.setFilterOnRight (value (fFilterOnButtonB));
-    e.setFilterLPLeft (value (fFilterLPButton));
-    e.setFilterLPRight (value (fFilterLPButtonB));
-    e.setFilterHPLeft (value (fFilterHPButton));
-    e.setFilterHPRight (value (fFilterHPButtonB));
-    e.setFilterBPLeft (value (fFilterBPButton));
-    e.setFilterBPRight (value (fFilterBPButtonB));
-    e.setFilterFreqLeft (value (fFilterFreqLeft));
-    e.setFilterFreqRight (value (fFilterFreqRight));
-    e.setFilterResLeft (value (fFilterResLeft));
-    e.setFilterResRight (value (fFilterResRight));
-    e.setPanLeft (value (fPanLeft));
-    e.setPanRight (value (fPanRight));
+    EngineControls c;
+    c.left = { value (fPreDelayLeft), value (fDelayLeft), value (fFeedbackLeft),
+               value (fFilterOnButton), value (fFilterLPButton), value (fFilterHPButton), value (fFilterBPButton),
+               value (fFilterFreqLeft), value (fFilterResLeft), value (fPanLeft) };
+    c.right = { value (fPreDelayRight), value (fDelayRight), value (fFeedbackRight),
+                value (fFilterOnButtonB), value (fFilterLPButtonB), value (fFilterHPButtonB), value (fFilterBPButtonB),
+                value (fFilterFreqRight), value (fFilterResRight), value (fPanRight) };
+    c.sync = value (fDelaySyncButton);
+    c.dotted = value (fDelayDotButton);
+    c.triplet = value (fDelayTripletButton);
+    c.pingPong = value (fPingPongModeButton);
+    c.tempo = (float) lastHostPosition.tempoBpm;
+    e.update (c);
 
     if (value (fOnButton) == 1.0f)
     {

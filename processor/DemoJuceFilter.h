@@ -50,8 +50,8 @@ public:
     void setProgramState (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** Pushes all current values into the engine, in the order the engine's
-        setters depend on (some read fields that later steps set). */
+    /** Hands all current values and the host's tempo to the engine as one
+        set of engine controls (the engine's update orders the setters). */
     void updateEngine();
 
     /** The last transport state from the host; read it under processLock. */

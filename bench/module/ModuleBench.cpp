@@ -202,18 +202,19 @@ void engineCase (benchmark::State& state, bool filters)
     qDelaySyncCS e;
     const float on = filters ? 1.0f : 0.0f;
     e.setSampleRate ((float) sampleRate);
-    e.setPreDelayLeft (0.0f);              e.setPreDelayRight (0.0f);
-    e.setDelayLeft (setting::delay);       e.setDelayRight (setting::delay);
-    e.setFeedbackLeft (setting::feedback); e.setFeedbackRight (setting::feedback);
-    e.setSyncAndTempo (0.0f, 120.0f);
-    e.setDotted (0.0f);  e.setTriplet (0.0f);  e.setPingPong (0.0f);
-    e.setFilterOnLeft (on);  e.setFilterOnRight (on);
-    e.setFilterLPLeft (on);  e.setFilterLPRight (on);
-    e.setFilterHPLeft (on);  e.setFilterHPRight (on);
-    e.setFilterBPLeft (on);  e.setFilterBPRight (on);
-    e.setFilterFreqLeft (setting::frequency);  e.setFilterFreqRight (setting::frequency);
-    e.setFilterResLeft (setting::resonance);   e.setFilterResRight (setting::resonance);
-    e.setPanLeft (0.0f);  e.setPanRight (0.0f);
+    EngineControls c;
+    for (LineControls* line : { &c.left, &c.right })
+    {
+        line->preDelay = 0.0f;
+        line->delay = setting::delay;
+        line->feedback = setting::feedback;
+        line->filterOn = line->lowPass = line->highPass = line->bandPass = on;
+        line->frequency = setting::frequency;
+        line->resonance = setting::resonance;
+        line->pan = 0.0f;
+    }
+    c.tempo = 120.0f;
+    e.update (c);
 
     const std::vector<float> left = noise (referenceBlock, 7), right = noise (referenceBlock, 8);
     std::vector<float> input (2 * (size_t) referenceBlock), frames (input.size());

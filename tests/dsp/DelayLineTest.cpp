@@ -1,8 +1,8 @@
-// qDelay and qComb: whole-sample distances and their limits, echo times and
-// decay of the comb, bypass, and the denormal bias.
+// qDelay and qComb, run one sample at a time (ScalarParts.h): whole-sample
+// distances and their limits, echo times and decay of the comb, bypass, and
+// the denormal bias.
 
-#include "dsp/qComb.h"
-#include "dsp/qDelay.h"
+#include "tests/dsp/ScalarParts.h"
 #include "tests/dsp/Signals.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ namespace
 
     // Calls after which an impulse written at call 0 comes out, or -1 if it
     // does not within `limit` calls. Everything before it must be exactly 0.
-    int impulseArrival (qEffect& fx, int limit = qDelay::kLength + 10)
+    template <typename Part>
+    int impulseArrival (Part& fx, int limit = qDelay::kLength + 10)
     {
         for (int n = 0; n < limit; ++n)
         {
@@ -35,7 +36,7 @@ namespace
 TEST_P (DelayDistance, ImpulseComesOutAfterTheLimitedWholeSampleDistance)
 {
     const DistanceCase c = GetParam();
-    qDelay delay;
+    ScalarDelay delay;
     delay.setSampleRate (c.rate);
     delay.setDelayTime (c.seconds);
     EXPECT_EQ (impulseArrival (delay), c.expected);
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P (Limits, DelayDistance, ::testing::Values (
 
 TEST (DelayLine, DistanceZeroReturnsEveryInputUnchanged)
 {
-    qDelay delay;
+    ScalarDelay delay;
     delay.setDelayTime (0.0f);
     for (float x : { 0.25f, -1.0f, 3.5e-20f, 1e30f })
         EXPECT_EQ (delay.processSample (x), x);
@@ -67,7 +68,7 @@ TEST (DelayLine, DistanceZeroReturnsEveryInputUnchanged)
 
 TEST (DelayLine, NewTimeOrRateMovesTheReadPositionAtTheNextSample)
 {
-    qDelay delay;
+    ScalarDelay delay;
     delay.setSampleRate (1000.0f);
     delay.setDelayTime (0.010f);                       // 10 samples
     for (int n = 1; n <= 100; ++n)
@@ -82,7 +83,7 @@ TEST (DelayLine, NewTimeOrRateMovesTheReadPositionAtTheNextSample)
 
 TEST (DelayLine, UnusableSampleRatesAreIgnored)
 {
-    qDelay delay;
+    ScalarDelay delay;
     delay.setSampleRate (1000.0f);
     delay.setDelayTime (0.005f);
     for (float rate : { 0.0f, -48000.0f, kNaN, kInf, 1e-40f })
@@ -95,7 +96,7 @@ TEST (DelayLine, UnusableSampleRatesAreIgnored)
 
 TEST (DelayLine, KeepsWorkingAcrossTheRingBoundary)
 {
-    qDelay delay;
+    ScalarDelay delay;
     delay.setSampleRate (1000.0f);
     delay.setDelayTime (0.003f);
     for (int n = 1; n <= 3 * qDelay::kLength + 17; ++n)
@@ -111,7 +112,7 @@ TEST (DelayLine, KeepsWorkingAcrossTheRingBoundary)
 
 TEST (DelayLine, BypassPassesInputAndFreezesTheRing)
 {
-    qDelay delay;
+    ScalarDelay delay;
     delay.setSampleRate (1000.0f);
     delay.setDelayTime (0.002f);
     delay.processSample (1.0f);
@@ -130,7 +131,7 @@ TEST (DelayLine, BypassPassesInputAndFreezesTheRing)
 
 TEST (Comb, FeedbackZeroGivesOneEchoOnly)
 {
-    qComb comb;
+    ScalarComb comb;
     comb.setSampleRate (1000.0f);
     comb.setDelayTime (0.010f);
     comb.setFeedback (0.0f);
@@ -143,7 +144,7 @@ TEST (Comb, FeedbackZeroGivesOneEchoOnly)
 
 TEST (Comb, EchoesFollowEveryDPlusOneSamplesWithTheFeedbackGain)
 {
-    qComb comb;
+    ScalarComb comb;
     comb.setSampleRate (1000.0f);
     comb.setDelayTime (0.020f);                       // d = 20
     comb.setFeedback (0.5f);
@@ -162,7 +163,7 @@ TEST (Comb, EchoesFollowEveryDPlusOneSamplesWithTheFeedbackGain)
 
 TEST (Comb, FeedbackOneRepeatsWithoutDecay)
 {
-    qComb comb;
+    ScalarComb comb;
     comb.setSampleRate (1000.0f);
     comb.setDelayTime (0.005f);
     comb.setFeedback (1.0f);
@@ -178,7 +179,7 @@ TEST (Comb, FeedbackOneRepeatsWithoutDecay)
 
 TEST (Comb, DistanceZeroIsAOnePoleRecursion)
 {
-    qComb comb;
+    ScalarComb comb;
     comb.setDelayTime (0.0f);
     comb.setFeedback (0.5f);
     EXPECT_EQ (comb.processSample (1.0f), 1.0f);
@@ -188,7 +189,7 @@ TEST (Comb, DistanceZeroIsAOnePoleRecursion)
 
 TEST (Comb, BypassFreezesDelayAndFeedbackTerm)
 {
-    qComb comb;
+    ScalarComb comb;
     comb.setSampleRate (1000.0f);
     comb.setDelayTime (0.003f);
     comb.setFeedback (0.5f);
@@ -208,7 +209,7 @@ TEST (Comb, BypassFreezesDelayAndFeedbackTerm)
 
 TEST (Comb, SilenceAfterASignalSettlesOnTheBiasNeverOnSubnormals)
 {
-    qComb comb;
+    ScalarComb comb;
     comb.setSampleRate (1000.0f);
     comb.setDelayTime (0.007f);
     comb.setFeedback (0.9f);

@@ -247,6 +247,73 @@ TEST (EngineEquivalence, LongRandomRendersMatchThePlainEngineBitForBit)
     }
 }
 
+namespace
+{
+    EngineControls controlsOf (const Settings& s)
+    {
+        EngineControls c;
+        c.left = { s.preL, s.delL, s.fbL, s.onL, s.lpL, s.hpL, s.bpL, s.freqL, s.resL, s.panL };
+        c.right = { s.preR, s.delR, s.fbR, s.onR, s.lpR, s.hpR, s.bpR, s.freqR, s.resR, s.panR };
+        c.sync = s.sync;
+        c.tempo = s.bpm;
+        c.dotted = s.dotted;
+        c.triplet = s.triplet;
+        c.pingPong = s.pingPong;
+        return c;
+    }
+}
+
+TEST (EngineEquivalence, OneUpdateIsTheSettersInTheProcessorsOrder)
+{
+    // update() against the plain engine's 24 setters called in the order the
+    // processor always called them: the delays must see the switches and
+    // tempo of the update before, the left pre-delay the ping-pong switch and
+    // left delay of the update before. Settings change often (sync, dotted,
+    // triplet, ping-pong and tempo flip between updates) and the same
+    // settings are also held for a few updates, so every stage of settling
+    // is compared, in the delay times and in the samples.
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        Randomiser r (seed);
+        qDelaySyncCS engine;
+        ReferenceEngine reference;
+        qDelaySyncCS bySetters;     // the same order on the engine's own setters
+        engine.setSampleRate (48000.0f);
+        reference.setSampleRate (48000.0f);
+        bySetters.setSampleRate (48000.0f);
+
+        Settings s = randomSettings (r, 48000.0f);
+        std::vector<float> a, b;
+        for (int update = 0; update < 400; ++update)
+        {
+            if (r.chance (0.6))
+                s = randomSettings (r, 48000.0f);
+            engine.update (controlsOf (s));
+            for (int k = 0; k < 24; ++k)
+            {
+                applySetter (reference, s, k);
+                applySetter (bySetters, s, k);
+            }
+
+            ASSERT_EQ (bitsOf (engine.getDelayTimeLeft()), bitsOf (bySetters.getDelayTimeLeft())) << update;
+            ASSERT_EQ (bitsOf (engine.getDelayTimeRight()), bitsOf (bySetters.getDelayTimeRight())) << update;
+            ASSERT_EQ (bitsOf (engine.getPreDelayTimeLeft()), bitsOf (bySetters.getPreDelayTimeLeft())) << update;
+            ASSERT_EQ (bitsOf (engine.getPreDelayTimeRight()), bitsOf (bySetters.getPreDelayTimeRight())) << update;
+
+            const int frames = r.between (1, 300);
+            a.resize (2 * static_cast<size_t> (frames));
+            for (float& x : a)
+                x = r.uniform (-1.0f, 1.0f);
+            b = a;
+            engine.processFrames (a.data(), frames);
+            for (int i = 0; i < frames; ++i)
+                reference.processFrame (b.data() + 2 * i, 2);
+            ASSERT_EQ (0, std::memcmp (a.data(), b.data(), a.size() * sizeof (float))) << "update " << update;
+        }
+    }
+}
+
 TEST (EngineEquivalence, EveryFilterCombinationOnEitherLineMatches)
 {
     // All 2^8 switch patterns of chain, LP, HP, BP on both lines, one after

@@ -18,54 +18,16 @@ namespace
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
 
-    // The engine's 24 controls, with the values the processor would pass.
-    struct Controls
-    {
-        float preDelayLeft = 0.0f, preDelayRight = 0.0f;
-        float delayLeft = 0.5f, delayRight = 0.5f;
-        float feedbackLeft = 0.0f, feedbackRight = 0.0f;
-        float sync = 0.0f, tempo = 120.0f, dotted = 0.0f, triplet = 0.0f, pingPong = 0.0f;
-        float filterOnLeft = 0.0f, filterOnRight = 0.0f;
-        float lpLeft = 0.0f, lpRight = 0.0f, hpLeft = 0.0f, hpRight = 0.0f, bpLeft = 0.0f, bpRight = 0.0f;
-        float freqLeft = 0.5f, freqRight = 0.5f, resLeft = 0.0f, resRight = 0.0f;
-        float panLeft = 0.0f, panRight = 0.0f;
-    };
-
-    // One block's update, in the order the processor calls the setters.
-    void update (qDelaySyncCS& e, const Controls& c)
-    {
-        e.setPreDelayLeft (c.preDelayLeft);
-        e.setPreDelayRight (c.preDelayRight);
-        e.setDelayLeft (c.delayLeft);
-        e.setDelayRight (c.delayRight);
-        e.setFeedbackLeft (c.feedbackLeft);
-        e.setFeedbackRight (c.feedbackRight);
-        e.setSyncAndTempo (c.sync, c.tempo);
-        e.setDotted (c.dotted);
-        e.setTriplet (c.triplet);
-        e.setPingPong (c.pingPong);
-        e.setFilterOnLeft (c.filterOnLeft);
-        e.setFilterOnRight (c.filterOnRight);
-        e.setFilterLPLeft (c.lpLeft);
-        e.setFilterLPRight (c.lpRight);
-        e.setFilterHPLeft (c.hpLeft);
-        e.setFilterHPRight (c.hpRight);
-        e.setFilterBPLeft (c.bpLeft);
-        e.setFilterBPRight (c.bpRight);
-        e.setFilterFreqLeft (c.freqLeft);
-        e.setFilterFreqRight (c.freqRight);
-        e.setFilterResLeft (c.resLeft);
-        e.setFilterResRight (c.resRight);
-        e.setPanLeft (c.panLeft);
-        e.setPanRight (c.panRight);
-    }
+    // The engine's controls as the processor passes them; the defaults are
+    // a free half-second delay without feedback, filters off.
+    using Controls = EngineControls;
 
     // Two updates, as two blocks would give: switches and tempo read by the
     // delay setters are those of the update before.
     void settle (qDelaySyncCS& e, const Controls& c)
     {
-        update (e, c);
-        update (e, c);
+        e.update (c);
+        e.update (c);
     }
 
     struct Frame { float left, right; };
@@ -105,9 +67,9 @@ TEST (EngineDelay, FreeTimeFirstRepeatAndFeedbackRepeats)
 {
     qDelaySyncCS e;
     Controls c;
-    c.delayLeft = 0.25f;
-    c.delayRight = 0.1f;
-    c.feedbackLeft = c.feedbackRight = 0.5f;
+    c.left.delay = 0.25f;
+    c.right.delay = 0.1f;
+    c.left.feedback = c.right.feedback = 0.5f;
     settle (e, c);
 
     const auto out = impulseResponse (e, 30000);
@@ -144,7 +106,7 @@ TEST_P (SyncedTime, IsTheNoteValueOfAFourBeatBar)
     c.tempo = s.tempo;
     c.dotted = s.dotted;
     c.triplet = s.triplet;
-    c.delayLeft = c.delayRight = s.v;
+    c.left.delay = c.right.delay = s.v;
     settle (e, c);
     EXPECT_NEAR (e.getDelayTimeLeft(), s.seconds, s.seconds * 1e-6);
     EXPECT_EQ (e.getDelayTimeRight(), e.getDelayTimeLeft());
@@ -178,7 +140,7 @@ TEST (EngineDelay, TimesBeyondTheBufferAndTempoZeroUseTheLongestDelay)
         c.sync = 1.0f;
         c.tempo = tempo;
         c.dotted = 1.0f;
-        c.delayLeft = c.delayRight = 1.0f;
+        c.left.delay = c.right.delay = 1.0f;
         settle (e, c);
         const auto out = impulseResponse (e, qDelay::kLength + 5);
         EXPECT_EQ (peaks (out, true), std::vector<int> { qDelay::kMaxDistance }) << tempo;
@@ -191,10 +153,10 @@ TEST (EnginePingPong, LeftPreDelayIsHalfTheLeftDelayAndRightHasNone)
     qDelaySyncCS e;
     Controls c;
     c.pingPong = 1.0f;
-    c.delayLeft = 0.4f;
-    c.delayRight = 0.3f;
-    c.preDelayLeft = 0.9f;
-    c.preDelayRight = 0.7f;
+    c.left.delay = 0.4f;
+    c.right.delay = 0.3f;
+    c.left.preDelay = 0.9f;
+    c.right.preDelay = 0.7f;
     settle (e, c);
     EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.2f);
     EXPECT_EQ (e.getPreDelayTimeRight(), 0.0f);
@@ -206,8 +168,8 @@ TEST (EnginePingPong, RepeatsAlternateBetweenTheSides)
     e.setSampleRate (1000.0f);
     Controls c;
     c.pingPong = 1.0f;
-    c.delayLeft = c.delayRight = 0.1f;          // T = 100 samples
-    c.feedbackLeft = c.feedbackRight = 0.5f;
+    c.left.delay = c.right.delay = 0.1f;          // T = 100 samples
+    c.left.feedback = c.right.feedback = 0.5f;
     settle (e, c);
 
     const auto out = impulseResponse (e, 400);
@@ -226,9 +188,9 @@ TEST_P (PanMatrix, MixesEachLineIntoBothOutputs)
     const PanCase p = GetParam();
     qDelaySyncCS e;
     Controls c;
-    c.delayLeft = c.delayRight = 0.0f;           // lines pass straight through
-    c.panLeft = p.panLeft;
-    c.panRight = p.panRight;
+    c.left.delay = c.right.delay = 0.0f;           // lines pass straight through
+    c.left.pan = p.panLeft;
+    c.right.pan = p.panRight;
     settle (e, c);
 
     const Frame l = run (e, 1.0f, 0.0f);
@@ -261,20 +223,20 @@ TEST (EngineFilters, ChainNeedsBothItsSwitchAndAType)
     };
 
     Controls plain;
-    plain.delayLeft = plain.delayRight = 0.001f;
-    plain.freqLeft = plain.freqRight = 0.7f;
+    plain.left.delay = plain.right.delay = 0.001f;
+    plain.left.frequency = plain.right.frequency = 0.7f;
     const auto unfiltered = render (plain);
 
     Controls chainOnly = plain;
-    chainOnly.filterOnLeft = chainOnly.filterOnRight = 1.0f;
+    chainOnly.left.filterOn = chainOnly.right.filterOn = 1.0f;
     EXPECT_EQ (render (chainOnly), unfiltered);
 
     Controls typesOnly = plain;
-    typesOnly.lpLeft = typesOnly.hpRight = typesOnly.bpLeft = 1.0f;
+    typesOnly.left.lowPass = typesOnly.right.highPass = typesOnly.left.bandPass = 1.0f;
     EXPECT_EQ (render (typesOnly), unfiltered);
 
     Controls both = typesOnly;
-    both.filterOnLeft = both.filterOnRight = 1.0f;
+    both.left.filterOn = both.right.filterOn = 1.0f;
     EXPECT_NE (render (both), unfiltered);
 }
 
@@ -285,10 +247,10 @@ TEST (EngineFilters, OneFrequencyControlMovesLowPassAgainstTheOthers)
     {
         qDelaySyncCS e;
         Controls c;
-        c.delayLeft = c.delayRight = 0.0f;
-        c.filterOnLeft = 1.0f;
-        (lowPass ? c.lpLeft : c.hpLeft) = 1.0f;
-        c.freqLeft = freq;
+        c.left.delay = c.right.delay = 0.0f;
+        c.left.filterOn = 1.0f;
+        (lowPass ? c.left.lowPass : c.left.highPass) = 1.0f;
+        c.left.frequency = freq;
         settle (e, c);
         return signals::measuredGain ([&] (float x) { return run (e, x, 0.0f).left; }, 1000.0, 44100.0);
     };
@@ -304,10 +266,10 @@ TEST (EngineFilters, ResonanceControlReachesQ10AtItsTop)
     // Band-pass alone, tuned by the control to note 63.5 (320.25 Hz).
     qDelaySyncCS e;
     Controls c;
-    c.delayLeft = c.delayRight = 0.0f;
-    c.filterOnLeft = c.bpLeft = 1.0f;
-    c.freqLeft = 0.5f;
-    c.resLeft = 1.0f;
+    c.left.delay = c.right.delay = 0.0f;
+    c.left.filterOn = c.left.bandPass = 1.0f;
+    c.left.frequency = 0.5f;
+    c.left.resonance = 1.0f;
     settle (e, c);
     const double gain = signals::measuredGain ([&] (float x) { return run (e, x, 0.0f).left; },
                                                noteToFrequency (63.5f), 44100.0, 60000, 88200);
@@ -319,9 +281,9 @@ TEST (EngineFilters, SwitchedOutFilterResumesWithItsHistory)
     // A low-pass switched out for a while continues where it stopped, so its
     // first output after switching back in differs from a fresh filter's.
     Controls c;
-    c.delayLeft = c.delayRight = 0.0f;
-    c.filterOnLeft = c.lpLeft = 1.0f;
-    c.freqLeft = 0.8f;
+    c.left.delay = c.right.delay = 0.0f;
+    c.left.filterOn = c.left.lowPass = 1.0f;
+    c.left.frequency = 0.8f;
 
     qDelaySyncCS used, fresh;
     settle (used, c);
@@ -329,7 +291,7 @@ TEST (EngineFilters, SwitchedOutFilterResumesWithItsHistory)
         run (used, 1.0f, 0.0f);
 
     Controls off = c;
-    off.filterOnLeft = 0.0f;
+    off.left.filterOn = 0.0f;
     settle (used, off);
     EXPECT_EQ (run (used, 0.25f, 0.0f).left, 0.25f + 1e-13f);   // passes the comb output
 
@@ -343,10 +305,10 @@ TEST (EngineBypass, FreezesEverythingAndResumesTheRepeats)
     qDelaySyncCS e;
     e.setSampleRate (1000.0f);
     Controls c;
-    c.delayLeft = c.delayRight = 0.05f;
-    c.feedbackLeft = c.feedbackRight = 0.5f;
-    c.filterOnLeft = c.lpLeft = 1.0f;
-    c.freqLeft = 0.2f;
+    c.left.delay = c.right.delay = 0.05f;
+    c.left.feedback = c.right.feedback = 0.5f;
+    c.left.filterOn = c.left.lowPass = 1.0f;
+    c.left.frequency = 0.2f;
     settle (e, c);
 
     qDelaySyncCS twin;              // the same history, never bypassed
@@ -383,9 +345,9 @@ TEST (EngineSampleRate, ReachesEveryPartAndIgnoresUnusableRates)
 {
     qDelaySyncCS e;
     Controls c;
-    c.delayLeft = 0.25f;
-    c.preDelayRight = 0.1f;
-    c.delayRight = 0.0f;
+    c.left.delay = 0.25f;
+    c.right.preDelay = 0.1f;
+    c.right.delay = 0.0f;
     settle (e, c);
     e.setSampleRate (48000.0f);
     for (float bad : { 0.0f, -1.0f, kNaN, kInf })
@@ -401,24 +363,24 @@ TEST (EngineSetterOrder, SettersReadTheOtherSettingsAsTheyStand)
 {
     qDelaySyncCS e;
     Controls c;
-    c.delayLeft = 0.7f;
+    c.left.delay = 0.7f;
     c.sync = 1.0f;
-    c.preDelayLeft = 0.1f;
+    c.left.preDelay = 0.1f;
     c.pingPong = 1.0f;
 
     // First update: the delay setters still see sync off and the pre-delay
     // setter ping-pong off, both switched on only later in the same update.
-    update (e, c);
+    e.update (c);
     EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.7f);
     EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.1f);
 
     // Second update: synced (n = 4 at 120 BPM) and ping-pong, which halves
     // the left delay as it stood when the pre-delay was set: still 0.7 s.
-    update (e, c);
+    e.update (c);
     EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.5f);
     EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.35f);
 
-    update (e, c);
+    e.update (c);
     EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.25f);
 
     // A tempo change reaches the time only through the next delay setter.
@@ -428,18 +390,79 @@ TEST (EngineSetterOrder, SettersReadTheOtherSettingsAsTheyStand)
     EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 1.0f);
 }
 
+TEST (EngineSetterOrder, ThreeUpdatesWithTheSameControlsLeaveNothingForAFourth)
+{
+    // The processor leaves the update out once the same controls have gone
+    // in three times; that is only right if a fourth update would change
+    // nothing. Each case switches from a free, plain setting to one where
+    // the delays and pre-delays depend on switches set later in the update.
+    Controls start;
+    start.left.delay = 0.3f;
+    start.right.delay = 0.2f;
+    start.left.preDelay = 0.05f;
+    start.left.feedback = start.right.feedback = 0.5f;
+
+    struct Case { const char* name; float sync, dotted, triplet, pingPong, tempo; };
+    const Case cases[] = {
+        { "sync", 1, 0, 0, 0, 120.0f },
+        { "sync dotted", 1, 1, 0, 0, 120.0f },
+        { "sync triplet at 90 BPM", 1, 0, 1, 0, 90.0f },
+        { "ping-pong", 0, 0, 0, 1, 120.0f },
+        { "ping-pong synced at 140 BPM", 1, 0, 0, 1, 140.0f },
+        { "ping-pong synced dotted at 60 BPM", 1, 1, 0, 1, 60.0f },
+    };
+
+    for (const Case& k : cases)
+    {
+        Controls next = start;
+        next.sync = k.sync;
+        next.dotted = k.dotted;
+        next.triplet = k.triplet;
+        next.pingPong = k.pingPong;
+        next.tempo = k.tempo;
+
+        qDelaySyncCS three, four;
+        settle (three, start);
+        settle (four, start);
+        for (int i = 0; i < 3; ++i)
+        {
+            three.update (next);
+            four.update (next);
+        }
+        four.update (next);
+
+        EXPECT_EQ (three.getDelayTimeLeft(), four.getDelayTimeLeft()) << k.name;
+        EXPECT_EQ (three.getDelayTimeRight(), four.getDelayTimeRight()) << k.name;
+        EXPECT_EQ (three.getPreDelayTimeLeft(), four.getPreDelayTimeLeft()) << k.name;
+        EXPECT_EQ (three.getPreDelayTimeRight(), four.getPreDelayTimeRight()) << k.name;
+
+        // Two updates are not enough where the pre-delay follows the delay.
+        if (k.pingPong == 1.0f && k.sync == 1.0f)
+        {
+            qDelaySyncCS two;
+            settle (two, start);
+            two.update (next);
+            two.update (next);
+            EXPECT_NE (two.getPreDelayTimeLeft(), three.getPreDelayTimeLeft()) << k.name;
+        }
+
+        const auto a = impulseResponse (three, 40000), b = impulseResponse (four, 40000);
+        EXPECT_EQ (0, std::memcmp (a.data(), b.data(), a.size() * sizeof (Frame))) << k.name;
+    }
+}
+
 TEST (EngineSetterOrder, NothingIsClearedBySetters)
 {
     qDelaySyncCS e;
     e.setSampleRate (1000.0f);
     Controls c;
-    c.delayLeft = c.delayRight = 0.02f;
+    c.left.delay = c.right.delay = 0.02f;
     settle (e, c);
     run (e, 1.0f, 1.0f);
 
     // Shorter time, then back: the impulse is still in the ring.
     Controls other = c;
-    other.delayLeft = other.delayRight = 0.005f;
+    other.left.delay = other.right.delay = 0.005f;
     other.sync = 1.0f;
     settle (e, other);
     settle (e, c);
@@ -453,14 +476,14 @@ TEST (EngineRobustness, OutOfRangeControlsNeverLeaveNaNOrInfinityBehind)
     // Controls the host should never send but a damaged preset can hold.
     // Afterwards the engine must sound normal again with sane controls.
     Controls wild;
-    wild.delayLeft = 1.0f;  wild.delayRight = 0.001f;
-    wild.feedbackLeft = 1.5f;  wild.feedbackRight = kNaN;
-    wild.filterOnLeft = wild.filterOnRight = 1.0f;
-    wild.lpLeft = wild.hpLeft = wild.bpLeft = 1.0f;
-    wild.bpRight = 1.0f;
-    wild.freqLeft = kNaN;  wild.freqRight = -kInf;
-    wild.resLeft = 1.2f;   wild.resRight = -kInf;
-    wild.panLeft = kNaN;   wild.panRight = kInf;
+    wild.left.delay = 1.0f;  wild.right.delay = 0.001f;
+    wild.left.feedback = 1.5f;  wild.right.feedback = kNaN;
+    wild.left.filterOn = wild.right.filterOn = 1.0f;
+    wild.left.lowPass = wild.left.highPass = wild.left.bandPass = 1.0f;
+    wild.right.bandPass = 1.0f;
+    wild.left.frequency = kNaN;  wild.right.frequency = -kInf;
+    wild.left.resonance = 1.2f;   wild.right.resonance = -kInf;
+    wild.left.pan = kNaN;   wild.right.pan = kInf;
 
     qDelaySyncCS e;
     e.setSampleRate (48000.0f);
@@ -476,10 +499,10 @@ TEST (EngineRobustness, OutOfRangeControlsNeverLeaveNaNOrInfinityBehind)
     }
 
     Controls sane;
-    sane.delayLeft = sane.delayRight = 0.01f;
-    sane.feedbackLeft = sane.feedbackRight = 0.3f;
-    sane.filterOnLeft = sane.filterOnRight = 1.0f;
-    sane.lpLeft = sane.bpRight = 1.0f;
+    sane.left.delay = sane.right.delay = 0.01f;
+    sane.left.feedback = sane.right.feedback = 0.3f;
+    sane.left.filterOn = sane.right.filterOn = 1.0f;
+    sane.left.lowPass = sane.right.bandPass = 1.0f;
     settle (e, sane);
     std::fill (data.begin(), data.end(), 0.0f);
     e.processFrames (data.data(), 48000);
@@ -493,9 +516,9 @@ TEST (EngineRobustness, FeedbackAboveOneActsAsOne)
     {
         qDelaySyncCS e;
         Controls c;
-        c.delayLeft = c.delayRight = 0.001f;
-        c.feedbackLeft = feedback;
-        c.feedbackRight = -feedback;
+        c.left.delay = c.right.delay = 0.001f;
+        c.left.feedback = feedback;
+        c.right.feedback = -feedback;
         settle (e, c);
         std::vector<float> data (4000, 0.0f);
         data[0] = data[1] = 1.0f;

@@ -3,9 +3,7 @@
 // centre frequency of rendered tones.
 
 #include "dsp/EngineMath.h"
-#include "dsp/qBP2p.h"
-#include "dsp/qHP2p.h"
-#include "dsp/qLP2p.h"
+#include "tests/dsp/ScalarParts.h"
 #include "tests/dsp/Signals.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +52,14 @@ namespace
 {
     enum class Type { lowPass, highPass, bandPass };
 
-    std::unique_ptr<qFilter2p> makeFilter (Type type, float rate, float hz, float resonance)
+    std::unique_ptr<ScalarFilter> makeFilter (Type type, float rate, float hz, float resonance)
     {
-        std::unique_ptr<qFilter2p> f;
+        std::unique_ptr<ScalarFilter> f;
         switch (type)
         {
-            case Type::lowPass:  f = std::make_unique<qLP2p>(); break;
-            case Type::highPass: f = std::make_unique<qHP2p>(); break;
-            case Type::bandPass: f = std::make_unique<qBP2p>(); break;
+            case Type::lowPass:  f = std::make_unique<ScalarFilter> (ScalarFilter::make<qLP2p>()); break;
+            case Type::highPass: f = std::make_unique<ScalarFilter> (ScalarFilter::make<qHP2p>()); break;
+            case Type::bandPass: f = std::make_unique<ScalarFilter> (ScalarFilter::make<qBP2p>()); break;
         }
         f->setSampleRate (rate);
         f->setFrequency (hz);
@@ -131,11 +129,11 @@ TEST (Filters, NewCoefficientsKeepTheHistory)
     auto moving = makeFilter (Type::bandPass, kRate, 500.0f, 0.8f);
     for (int n = 0; n < 500; ++n)
         moving->processSample (static_cast<float> (std::sin (0.07 * n)));
-    const qFilter2p::History before = moving->getHistory();
+    const TwoPoleHistory<float> before = moving->getHistory();
 
     moving->setFrequency (2000.0f);
     moving->setResonance (0.2f);
-    const qFilter2p::History after = moving->getHistory();
+    const TwoPoleHistory<float> after = moving->getHistory();
     EXPECT_EQ (0, std::memcmp (&before, &after, sizeof before));
 
     auto fresh = makeFilter (Type::bandPass, kRate, 2000.0f, 0.2f);
@@ -165,7 +163,7 @@ TEST (Filters, SilenceAfterASignalNeverProducesSubnormals)
         for (int n = 0; n < 500000; ++n)
         {
             y = filter->processSample (0.0f);
-            const qFilter2p::History h = filter->getHistory();
+            const TwoPoleHistory<float> h = filter->getHistory();
             ASSERT_FALSE (signals::isSubnormal (y) || signals::isSubnormal (h.y1) || signals::isSubnormal (h.y2)
                           || signals::isSubnormal (h.x1) || signals::isSubnormal (h.x2))
                 << "type " << static_cast<int> (type) << ", sample " << n;

@@ -1,15 +1,12 @@
 #pragma once
 
 // The stereo engine written the plain way: one line after the other, every
-// part through its own processSample, every formula where it is stated,
-// nothing hoisted. qDelaySyncCS must produce exactly these bits.
+// part one sample at a time through its scalar runner (ScalarParts.h), the
+// settings formed where they are stated. qDelaySyncCS must produce exactly
+// these bits.
 
 #include "dsp/EngineMath.h"
-#include "dsp/qBP2p.h"
-#include "dsp/qComb.h"
-#include "dsp/qDelay.h"
-#include "dsp/qHP2p.h"
-#include "dsp/qLP2p.h"
+#include "tests/dsp/ScalarParts.h"
 
 #include <cmath>
 
@@ -139,9 +136,9 @@ private:
     bool bypassed = false, sync = false, dotted = false, triplet = false, pingPong = false;
     bool chainOn[2] {}, lpOn[2] {}, hpOn[2] {}, bpOn[2] {};
     float tempo = 120.0f, panLeft = 0.0f, panRight = 0.0f;
-    qDelay preDelay[2];
-    qComb comb[2];
-    qLP2p lowPass[2];
-    qHP2p highPass[2];
-    qBP2p bandPass[2];
+    ScalarDelay preDelay[2];
+    ScalarComb comb[2];
+    ScalarFilter lowPass[2] { ScalarFilter::make<qLP2p>(), ScalarFilter::make<qLP2p>() };
+    ScalarFilter highPass[2] { ScalarFilter::make<qHP2p>(), ScalarFilter::make<qHP2p>() };
+    ScalarFilter bandPass[2] { ScalarFilter::make<qBP2p>(), ScalarFilter::make<qBP2p>() };
 };

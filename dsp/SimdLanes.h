@@ -1,14 +1,12 @@
 #pragma once
 
-// Lane arithmetic for running the engine's left and right lines side by side.
-// Lane 0 carries the left line, lane 1 the right one; lanes 2 and 3 carry a
-// second filter stage of the two lines where stages are paired, else idle.
-// Every operation is one IEEE single-precision operation per lane, so a lane
-// produces exactly the bits the plain per-line code would. SSE2 is used where
-// the compiler guarantees it (every x86-64 build); elsewhere, or with
-// QV_DSP_PORTABLE_LANES defined, a plain array of floats does the same work.
-//
-// Internal to qDelaySyncCS.cpp.
+// Four single-precision lanes, operated on side by side. Every operation is
+// one IEEE single-precision operation per lane, so a lane produces exactly
+// the bits the plain per-value code would. SSE2 is used where the compiler
+// guarantees it (every x86-64 build and the 32-bit Windows build); elsewhere,
+// or with QV_DSP_PORTABLE_LANES defined, a plain array of floats does the
+// same work. Nothing here knows about the engine: what the lanes carry is up
+// to the code that uses them (qDelaySyncCS.cpp).
 
 #include <cstdint>
 #include <cstring>
@@ -20,7 +18,7 @@
  #define QV_DSP_SSE2_LANES 0
 #endif
 
-namespace stereolanes
+namespace simdlanes
 {
 #if QV_DSP_SSE2_LANES
 
@@ -186,141 +184,10 @@ inline void storeHalves (Aligned16& low, Aligned16& high, V x) noexcept
 
 #endif
 
-// A read position d samples behind the write position, wrapped into the ring.
-inline int wrapBack (int index, int length) noexcept
-{
-    return index < 0 ? index + length : index;
-}
+// The arithmetic as operators as well, so that code written once for float
+// (dsp/TwoPole.h) runs on lanes unchanged.
+inline V operator+ (V a, V b) noexcept  { return add (a, b); }
+inline V operator- (V a, V b) noexcept  { return sub (a, b); }
+inline V operator* (V a, V b) noexcept  { return mul (a, b); }
 
-// Two-pole filters run lane by lane: the difference equation with 1/a0 and
-// the products b0*g, b2*g taken once when the settings change instead of per
-// sample (the same values the per-sample formula forms), and the history
-// kept in registers for the length of a run. One Stage holds either one
-// filter type for both lines (lanes 0, 1) or two filter types that follow
-// each other in the chain (lanes 0, 1 and 2, 3).
-struct Stage
-{
-    V negA2, a1, b1, g, b0G, b2G;
-    V x1, x2, y1, y2;
-
-    V output (V x) const noexcept
-    {
-        V t = mul (mul (negA2, y2), g);        // -(a2*y2*g), negation exact
-        t = sub (t, mul (mul (a1, y1), g));
-        t = add (t, mul (mul (b1, x1), g));
-        t = add (t, mul (b0G, x));
-        return add (t, mul (b2G, x2));
-    }
-
-    V step (V x, V bias) noexcept
-    {
-        const V y = output (x);
-        x2 = x1;
-        x1 = add (x, bias);
-        y2 = y1;
-        y1 = add (y, bias);
-        return y;
-    }
-
-    // Lanes outside `active` pass x through and keep their history exactly.
-    V step (V x, V bias, V active) noexcept
-    {
-        const V y = output (x);
-        x2 = select (active, x1, x2);
-        x1 = select (active, add (x, bias), x1);
-        y2 = select (active, y1, y2);
-        y1 = select (active, add (y, bias), y1);
-        return select (active, y, x);
-    }
-};
-
-// Where the lines take their input from: interleaved frames, or one array
-// per side. put (n, left, right) stores input frame n at the two pointers.
-struct InterleavedInput
-{
-    const float* frames;
-
-    void put (int n, float* left, float* right) const noexcept
-    {
-        storePair (left, right, loadPair (frames + 2 * n));
-    }
-};
-
-struct SeparateInput
-{
-    const float* left;
-    const float* right;
-
-    void put (int n, float* l, float* r) const noexcept
-    {
-        *l = left[n];
-        *r = right[n];
-    }
-};
-
-// The pre-delays and the combs of both lines for `count` input frames (read
-// only here), handing each comb output pair to body (frameIndex, x), except
-// that of the first frame, which goes to first (x). All four rings advance
-// together; the frames are cut into runs in which no write or read position
-// wraps, so the inner loop only steps one index.
-template <int Length, typename Input, typename Body, typename First>
-inline void runLines (float* const buffers[4], const int distances[4], int& writeIndex,
-                      V feedback, V& feedbackSample, V bias,
-                      const Input& input, int count, Body&& body, First&& first) noexcept
-{
-    int done = 0;
-    while (done < count)
-    {
-        int w = writeIndex + 1;
-        if (w == Length)
-            w = 0;
-
-        int run = count - done;
-        if (run > Length - w)
-            run = Length - w;
-
-        const float* read[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            const int r = wrapBack (w - distances[j], Length);
-            if (run > Length - r)
-                run = Length - r;
-            read[j] = buffers[j] + r;
-        }
-
-        float* const preL = buffers[0] + w;
-        float* const preR = buffers[1] + w;
-        float* const combL = buffers[2] + w;
-        float* const combR = buffers[3] + w;
-        const float* const readPreL = read[0];
-        const float* const readPreR = read[1];
-        const float* const readCombL = read[2];
-        const float* const readCombR = read[3];
-        const auto step = [&] (int k) noexcept
-        {
-            // Write before read: a distance of 0 hands back this very input.
-            input.put (done + k, preL + k, preR + k);
-            const V x = gatherPair (readPreL + k, readPreR + k);
-
-            // The fed-back term of the previous frame joins the input.
-            storePair (combL + k, combR + k, add (x, feedbackSample));
-            const V y = gatherPair (readCombL + k, readCombR + k);
-            feedbackSample = add (mul (feedback, y), bias);
-            return y;
-        };
-
-        int k = 0;
-        if (done == 0)
-        {
-            first (step (0));
-            k = 1;
-        }
-        for (; k < run; ++k)
-            body (done + k, step (k));
-
-        writeIndex = w + run - 1;
-        done += run;
-    }
-}
-
-} // namespace stereolanes
+} // namespace simdlanes
