@@ -24,6 +24,10 @@ using namespace EditorValueText;
 
 namespace
 {
+    // The face's size and the version it shows.
+    constexpr int faceWidth = 525, faceHeight = 312;
+    const char* const versionText = "R1.1.1";
+
     bool isOn (double switchValue) noexcept { return switchValue == 1.0; }
 }
 
@@ -33,9 +37,6 @@ DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
 {
     auto& resources = EditorResources::getInstance();
     juce::LookAndFeel::setDefaultLookAndFeel (&resources.getLookAndFeel());
-
-    versionText = "R1.1.1";
-    unlinked = true;
 
     auto& filter = getFilter();
 
@@ -51,7 +52,7 @@ DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
     const juce::Font font = resources.makeLabelFont();
 
     // Creation order is stacking order: later children are drawn on top.
-    addEditorChild<qGUIDelayBGTX> (*this, backgroundPanel, "BackgroundPanel", { 0, 0, 525, 312 });
+    addEditorChild<qGUIDelayBGTX> (*this, backgroundPanel, "BackgroundPanel", { 0, 0, faceWidth, faceHeight });
     addEditorChild<qGUILinkModeBGTX> (*this, linkModePanel, "LinkModePanel", { 86, 146, 421, 112 }, false);
 
     addEditorSwitch<qGUIDelayPower> (*this, powerButton, fOnButton, { 27, 131, 44, 19 }, *this, values);

@@ -69,7 +69,6 @@ private:
     void showMode (double indicatorValue, bool linkPanelVisible);
 
     //==============================================================================
-    juce::String versionText;
     bool unlinked = true;
     bool syncOn = false;
     bool tripletOn = false;
