@@ -139,38 +139,39 @@ void LineColumn::addKnobs (juce::Component& editor, juce::Slider::Listener& list
     }
 }
 
+template <typename Strip>
+void LineColumn::addStrip (juce::Component& editor, Row row, const juce::String& id, juce::Rectangle<int> bounds)
+{
+    auto& strip = addEditorChild<Strip> (editor, strips[(size_t) row].control, id, bounds);
+
+    // The right feedback icon's strip runs the other way round.
+    if (row == feedback && side == Side::right)
+        strips[(size_t) row].set = [] (qGUIFilmStrip& c, double v) { static_cast<Strip&> (c).setKnobValue (1.0 - v); };
+    else
+        strips[(size_t) row].set = [] (qGUIFilmStrip& c, double v) { static_cast<Strip&> (c).setKnobValue (v); };
+
+    strips[(size_t) row].set (strip, knobValue (row));
+}
+
+template <typename Shape>
+void LineColumn::addShape (juce::Component& editor, std::unique_ptr<qGUIFilterShape>& owner, const juce::String& id,
+                           Row switchRow)
+{
+    // The shapes get a slightly larger box first and then their final size.
+    auto& shape = addEditorChild<Shape> (editor, owner, id, { 274, side == Side::left ? 25 : 76, 107, 47 });
+    shape.setSize (105, 45);
+    shape.setShapeColours();
+    shape.setShapeLineThickness();
+    shape.enableShape();
+    shape.setShapeFrequency (knobValue (frequency));
+    shape.setShapeResonance (knobValue (resonance));
+    shape.setVisible (isOn (filterSwitch (switchRow).getButtonValue()));
+}
+
 void LineColumn::addDisplayItem (int item, juce::Component& editor)
 {
     const bool l = side == Side::left;
     const juce::String suffix = l ? "" : "B";
-
-    const auto addStrip = [&] (auto* type, Row row, const char* name, juce::Rectangle<int> bounds)
-    {
-        using Strip = std::remove_pointer_t<decltype (type)>;
-        auto& strip = addEditorChild<Strip> (editor, strips[(size_t) row].control, name + suffix, bounds);
-
-        // The right feedback icon's strip runs the other way round.
-        if (row == feedback && ! l)
-            strips[(size_t) row].set = [] (qGUIFilmStrip& c, double v) { static_cast<Strip&> (c).setKnobValue (1.0 - v); };
-        else
-            strips[(size_t) row].set = [] (qGUIFilmStrip& c, double v) { static_cast<Strip&> (c).setKnobValue (v); };
-
-        strips[(size_t) row].set (strip, knobValue (row));
-    };
-
-    // The shapes get a slightly larger box first and then their final size.
-    const auto addShape = [&] (auto* type, std::unique_ptr<qGUIFilterShape>& owner, const char* name, Row switchRow)
-    {
-        auto& shape = addEditorChild<std::remove_pointer_t<decltype (type)>> (editor, owner, name + suffix,
-                                                                              { 274, l ? 25 : 76, 107, 47 });
-        shape.setSize (105, 45);
-        shape.setShapeColours();
-        shape.setShapeLineThickness();
-        shape.enableShape();
-        shape.setShapeFrequency (knobValue (frequency));
-        shape.setShapeResonance (knobValue (resonance));
-        shape.setVisible (isOn (filterSwitch (switchRow).getButtonValue()));
-    };
 
     switch (item)
     {
@@ -183,19 +184,19 @@ void LineColumn::addDisplayItem (int item, juce::Component& editor)
             break;
         }
         case 1:
-            if (l) addStrip ((qGUIbalanceknob2LTX*) nullptr, pan, "PanNeedle", { 201, 24, 70, 37 });
-            else   addStrip ((qGUIbalanceknob2RTX*) nullptr, pan, "PanNeedle", { 201, 84, 70, 37 });
+            if (l) addStrip<qGUIbalanceknob2LTX> (editor, pan, "PanNeedle", { 201, 24, 70, 37 });
+            else   addStrip<qGUIbalanceknob2RTX> (editor, pan, "PanNeedleB", { 201, 84, 70, 37 });
             break;
-        case 2: addShape ((qGUILimiterLPF*) nullptr, lowPassShape, "LowPassShape", lowPass); break;
-        case 3: addShape ((qGUILimiterHPF*) nullptr, highPassShape, "HighPassShape", highPass); break;
+        case 2: addShape<qGUILimiterLPF> (editor, lowPassShape, "LowPassShape" + suffix, lowPass); break;
+        case 3: addShape<qGUILimiterHPF> (editor, highPassShape, "HighPassShape" + suffix, highPass); break;
         case 4:
-            if (l) addStrip ((qGUIDelayFeedbackGuiTXL*) nullptr, feedback, "FeedbackIcon", { 146, 16, 60, 60 });
-            else   addStrip ((qGUIDelayFeedbackGuiTXR*) nullptr, feedback, "FeedbackIcon", { 146, 75, 60, 60 });
+            if (l) addStrip<qGUIDelayFeedbackGuiTXL> (editor, feedback, "FeedbackIcon", { 146, 16, 60, 60 });
+            else   addStrip<qGUIDelayFeedbackGuiTXR> (editor, feedback, "FeedbackIconB", { 146, 75, 60, 60 });
             break;
-        case 5: addStrip ((qGUIDelayOutputTX*) nullptr, output, "OutputIcon", { 449, l ? 16 : 68, 60, 61 }); break;
+        case 5: addStrip<qGUIDelayOutputTX> (editor, output, "OutputIcon" + suffix, { 449, l ? 16 : 68, 60, 61 }); break;
         case 6:
-            if (l) addStrip ((qGUIDelayWetDryTXL*) nullptr, mix, "DryWetIcon", { 387, 17, 60, 60 });
-            else   addStrip ((qGUIDelayWetDryTXR*) nullptr, mix, "DryWetIcon", { 387, 68, 60, 60 });
+            if (l) addStrip<qGUIDelayWetDryTXL> (editor, mix, "DryWetIcon", { 387, 17, 60, 60 });
+            else   addStrip<qGUIDelayWetDryTXR> (editor, mix, "DryWetIconB", { 387, 68, 60, 60 });
             break;
         default: break;
     }

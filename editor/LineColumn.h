@@ -125,6 +125,12 @@ private:
     void selectFilterType (bool lowPassOn, LineColumn* mirror, const Send&);
     void showFilterShape (bool lowPassOn);
 
+    template <typename Strip>
+    void addStrip (juce::Component& editor, Row row, const juce::String& id, juce::Rectangle<int> bounds);
+    template <typename Shape>
+    void addShape (juce::Component& editor, std::unique_ptr<qGUIFilterShape>& owner, const juce::String& id,
+                   Row switchRow);
+
     /** A film-strip display of the display area and how it shows a value
         (the right feedback icon shows the complement). */
     struct Strip
