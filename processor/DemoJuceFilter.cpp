@@ -516,3 +516,22 @@ void DemoJuceFilter::timerCallback()
     if (changePending.exchange (false, std::memory_order_acquire))
         sendChangeMessage();
 }
+
+//==============================================================================
+HostPosition DemoJuceFilter::getHostPositionSnapshot()
+{
+    const juce::ScopedLock sl (processLock);
+    return lastHostPosition;
+}
+
+DemoJuceFilter::EditorSnapshot DemoJuceFilter::getEditorSnapshot()
+{
+    EditorSnapshot snapshot;
+    const juce::ScopedLock sl (processLock);
+    snapshot.position = lastHostPosition;
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        snapshot.values[(size_t) i] = getParameter (i);
+
+    return snapshot;
+}

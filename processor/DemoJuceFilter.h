@@ -61,6 +61,37 @@ public:
     int lastEditorWidth = PluginIdentity::editorWidth;
     int lastEditorHeight = PluginIdentity::editorHeight;
 
+    //==============================================================================
+    // What the editor reads, so it needs neither these fields nor the lock.
+
+    /** The last host position, copied under processLock: the audio thread
+        rewrites it after every block, and a copy taken without the lock
+        could mix two blocks' fields. */
+    HostPosition getHostPositionSnapshot();
+
+    /** The host position and every parameter value of one moment. */
+    struct EditorSnapshot
+    {
+        HostPosition position;
+        std::array<float, ParameterTable::numParameters> values {};
+    };
+
+    /** One consistent snapshot, taken under processLock (which the audio
+        thread holds for a whole block); nothing else is done while holding it. */
+    EditorSnapshot getEditorSnapshot();
+
+    struct EditorSize
+    {
+        int width, height;
+    };
+
+    EditorSize getEditorSize() const noexcept           { return { lastEditorWidth, lastEditorHeight }; }
+    void rememberEditorSize (int width, int height) noexcept
+    {
+        lastEditorWidth = width;
+        lastEditorHeight = height;
+    }
+
     juce::String getCurrentProgramName() const { return currentProgramName; }
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }
     float getOutputGainRight() const noexcept { return outputGainRight; }

@@ -129,8 +129,10 @@ TEST_P (EmbeddedPicture, FollowsItsOpacityRuleAndHasNoBlankOrRepeatedFrame)
             EXPECT_GT (visible, 0);
 
         if (i > 0)
+        {
             EXPECT_GT (ControlsTest::maxDifference (frames[(size_t) i - 1], frames[(size_t) i]), 0)
                 << "frame " << i << " repeats the one above it";
+        }
     }
 }
 

@@ -109,12 +109,12 @@ void EditorFixture::hostProcessesBlock (bool onAudioThread)
         run();
 }
 
-double EditorFixture::knob (int number)
+double EditorFixture::knob (ChildId id)
 {
-    return child<qGUIFilmStrip> (number).getKnobValue();
+    return child<qGUIFilmStrip> (id).getKnobValue();
 }
 
-double EditorFixture::button (int number)
+double EditorFixture::button (ChildId id)
 {
-    return child<qGUIImageSwitch> (number).getButtonValue();
+    return child<qGUIImageSwitch> (id).getButtonValue();
 }

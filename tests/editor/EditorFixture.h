@@ -15,23 +15,82 @@ namespace juce
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-/** The editor's children by their place in the creation (and stacking) order,
-    counted from 1. */
-enum Child : int
-{
-    backgroundPanel = 1, linkModePanel, powerButton, leftSelButton, rightSelButton, stereoSelButton,
-    stereoModeButton, linkModeButton, pingPongModeButton, delaySyncButton, delayTripletButton,
-    delayDotButton, filterOnButton, filterLPButton, filterHPButton, filterOnButtonB, filterLPButtonB,
-    filterHPButtonB, delaySyncKnob, delayKnob, delayDisplay, feedbackKnob, feedbackDisplay, panKnob,
-    panDisplay, frequencyKnob, frequencyDisplay, resonanceKnob, resonanceDisplay, dryWetKnob,
-    dryWetDisplay, outputKnob, outputDisplay, delaySyncKnobB, delayKnobB, delayDisplayB, feedbackKnobB,
-    feedbackDisplayB, panKnobB, panDisplayB, frequencyKnobB, frequencyDisplayB, resonanceKnobB,
-    resonanceDisplayB, dryWetKnobB, dryWetDisplayB, outputKnobB, outputDisplayB, delayArrow,
-    delayArrowB, panNeedle, panNeedleB, lowPassShape, lowPassShapeB, highPassShape, highPassShapeB,
-    feedbackIcon, feedbackIconB, outputIcon, outputIconB, dryWetIcon, dryWetIconB, tempoLabel,
-    timeSigLabel, delayModeLabel, modeIndicator, infoHotSpot, aboutPanel, versionLabel,
-    numChildren = versionLabel
-};
+/** The editor's children by component ID: the parameter identifier for
+    knobs and switches (".synced" for the seven-step delay knobs), a name for
+    the rest. EditorLayoutTest checks the creation order of all of them. */
+using ChildId = const char*;
+
+inline constexpr ChildId backgroundPanel    = "BackgroundPanel";
+inline constexpr ChildId linkModePanel      = "LinkModePanel";
+inline constexpr ChildId powerButton        = "fOnButton";
+inline constexpr ChildId leftSelButton      = "fLeftSelButton";
+inline constexpr ChildId rightSelButton     = "fRightSelButton";
+inline constexpr ChildId stereoSelButton    = "fStereoSelButton";
+inline constexpr ChildId stereoModeButton   = "fStereoModeButton";
+inline constexpr ChildId linkModeButton     = "fLinkModeButton";
+inline constexpr ChildId pingPongModeButton = "fPingPongModeButton";
+inline constexpr ChildId delaySyncButton    = "fDelaySyncButton";
+inline constexpr ChildId delayTripletButton = "fDelayTripletButton";
+inline constexpr ChildId delayDotButton     = "fDelayDotButton";
+inline constexpr ChildId filterOnButton     = "fFilterOnButton";
+inline constexpr ChildId filterLPButton     = "fFilterLPButton";
+inline constexpr ChildId filterHPButton     = "fFilterHPButton";
+inline constexpr ChildId filterOnButtonB    = "fFilterOnButtonB";
+inline constexpr ChildId filterLPButtonB    = "fFilterLPButtonB";
+inline constexpr ChildId filterHPButtonB    = "fFilterHPButtonB";
+inline constexpr ChildId delaySyncKnob      = "fDelayLeft.synced";
+inline constexpr ChildId delayKnob          = "fDelayLeft";
+inline constexpr ChildId delayDisplay       = "DelayDisplay";
+inline constexpr ChildId feedbackKnob       = "fFeedbackLeft";
+inline constexpr ChildId feedbackDisplay    = "FeedbackDisplay";
+inline constexpr ChildId panKnob            = "fPanLeft";
+inline constexpr ChildId panDisplay         = "PanDisplay";
+inline constexpr ChildId frequencyKnob      = "fFilterFreqLeft";
+inline constexpr ChildId frequencyDisplay   = "FrequencyDisplay";
+inline constexpr ChildId resonanceKnob      = "fFilterResLeft";
+inline constexpr ChildId resonanceDisplay   = "ResonanceDisplay";
+inline constexpr ChildId dryWetKnob         = "fMixLeft";
+inline constexpr ChildId dryWetDisplay      = "DryWetDisplay";
+inline constexpr ChildId outputKnob         = "fOutputLeft";
+inline constexpr ChildId outputDisplay      = "OutputDisplay";
+inline constexpr ChildId delaySyncKnobB     = "fDelayRight.synced";
+inline constexpr ChildId delayKnobB         = "fDelayRight";
+inline constexpr ChildId delayDisplayB      = "DelayDisplayB";
+inline constexpr ChildId feedbackKnobB      = "fFeedbackRight";
+inline constexpr ChildId feedbackDisplayB   = "FeedbackDisplayB";
+inline constexpr ChildId panKnobB           = "fPanRight";
+inline constexpr ChildId panDisplayB        = "PanDisplayB";
+inline constexpr ChildId frequencyKnobB     = "fFilterFreqRight";
+inline constexpr ChildId frequencyDisplayB  = "FrequencyDisplayB";
+inline constexpr ChildId resonanceKnobB     = "fFilterResRight";
+inline constexpr ChildId resonanceDisplayB  = "ResonanceDisplayB";
+inline constexpr ChildId dryWetKnobB        = "fMixRight";
+inline constexpr ChildId dryWetDisplayB     = "DryWetDisplayB";
+inline constexpr ChildId outputKnobB        = "fOutputRight";
+inline constexpr ChildId outputDisplayB     = "OutputDisplayB";
+inline constexpr ChildId delayArrow         = "DelayArrow";
+inline constexpr ChildId delayArrowB        = "DelayArrowB";
+inline constexpr ChildId panNeedle          = "PanNeedle";
+inline constexpr ChildId panNeedleB         = "PanNeedleB";
+inline constexpr ChildId lowPassShape       = "LowPassShape";
+inline constexpr ChildId lowPassShapeB      = "LowPassShapeB";
+inline constexpr ChildId highPassShape      = "HighPassShape";
+inline constexpr ChildId highPassShapeB     = "HighPassShapeB";
+inline constexpr ChildId feedbackIcon       = "FeedbackIcon";
+inline constexpr ChildId feedbackIconB      = "FeedbackIconB";
+inline constexpr ChildId outputIcon         = "OutputIcon";
+inline constexpr ChildId outputIconB        = "OutputIconB";
+inline constexpr ChildId dryWetIcon         = "DryWetIcon";
+inline constexpr ChildId dryWetIconB        = "DryWetIconB";
+inline constexpr ChildId tempoLabel         = "TempoLabel";
+inline constexpr ChildId timeSigLabel       = "TimeSigLabel";
+inline constexpr ChildId delayModeLabel     = "DelayModeLabel";
+inline constexpr ChildId modeIndicator      = "ModeIndicator";
+inline constexpr ChildId infoHotSpot        = "InfoHotSpot";
+inline constexpr ChildId aboutPanel         = "AboutPanel";
+inline constexpr ChildId versionLabel       = "VersionLabel";
+
+constexpr int numChildren = 69;
 
 /** A real processor inside a real VST wrapper with the recording test host,
     and the editor the processor creates for it. The test's thread is the
@@ -65,23 +124,25 @@ protected:
     /** One block of processReplacing, on the calling thread or on a thread of its own. */
     void hostProcessesBlock (bool onAudioThread = false);
 
-    /** Child `number` of the layout, checked to be a T. */
+    /** The child with this component ID, checked to be a T. */
     template <typename T>
-    T& child (int number)
+    T& child (ChildId id)
     {
-        if (editor == nullptr || number < 1 || number > editor->getNumChildComponents())
-            throw std::runtime_error ("no child " + std::to_string (number));
+        auto* c = editor != nullptr ? editor->findChildWithID (id) : nullptr;
 
-        if (auto* c = dynamic_cast<T*> (editor->getChildComponent (number - 1)))
-            return *c;
+        if (c == nullptr)
+            throw std::runtime_error (std::string ("no child ") + id);
 
-        throw std::runtime_error ("child " + std::to_string (number) + " has another class");
+        if (auto* t = dynamic_cast<T*> (c))
+            return *t;
+
+        throw std::runtime_error (std::string ("child ") + id + " has another class");
     }
 
-    juce::String text (int labelNumber)   { return child<juce::Label> (labelNumber).getText(); }
-    double knob (int number);             // a film strip's own value
-    double button (int number);           // a switch's own value
-    bool visible (int number)             { return child<juce::Component> (number).isVisible(); }
+    juce::String text (ChildId label)     { return child<juce::Label> (label).getText(); }
+    double knob (ChildId id);             // a film strip's own value
+    double button (ChildId id);           // a switch's own value
+    bool visible (ChildId id)             { return child<juce::Component> (id).isVisible(); }
 
     std::unique_ptr<JuceVSTWrapper> wrapper;
     DemoEditorComponent* editor = nullptr;

@@ -15,6 +15,7 @@ namespace
 {
     struct Placement
     {
+        ChildId id;
         std::type_index type;
         juce::Rectangle<int> bounds;
         const char* name;  // component name (labels only)
@@ -24,103 +25,101 @@ namespace
     std::type_index is() { return std::type_index (typeid (T)); }
 
     const Placement layout[numChildren] = {
-        { is<qGUIDelayBGTX>(),                { 0, 0, 525, 312 },    "" },
-        { is<qGUILinkModeBGTX>(),             { 86, 146, 421, 112 }, "" },
-        { is<qGUIDelayPower>(),               { 27, 131, 44, 19 },   "" },
-        { is<qGUIDelayInputSelect>(),         { 20, 164, 22, 19 },   "" },
-        { is<qGUIDelayInputSelect>(),         { 56, 164, 22, 19 },   "" },
-        { is<qGUIDelayInputStereoSelectTX>(), { 44, 167, 10, 10 },   "" },
-        { is<qGUIDelayStereoMode>(),          { 21, 207, 56, 11 },   "" },
-        { is<qGUIDelayLinkMode>(),            { 21, 219, 56, 11 },   "" },
-        { is<qGUIDelayPingPongMode>(),        { 21, 231, 56, 11 },   "" },
-        { is<qGUIDelaySync>(),                { 93, 147, 20, 11 },   "" },
-        { is<qGUIDelayTriplet>(),             { 117, 147, 8, 8 },    "" },
-        { is<qGUIDelayDotted>(),              { 129, 147, 8, 8 },    "" },
-        { is<qGUIDelayFilterPower>(),         { 273, 147, 14, 11 },  "" },
-        { is<qGUIDelayFilterLP>(),            { 303, 147, 14, 11 },  "" },
-        { is<qGUIDelayFilterHP>(),            { 318, 147, 14, 11 },  "" },
-        { is<qGUIDelayFilterPower>(),         { 273, 204, 14, 11 },  "" },
-        { is<qGUIDelayFilterLP>(),            { 303, 204, 14, 11 },  "" },
-        { is<qGUIDelayFilterHP>(),            { 318, 204, 14, 11 },  "" },
-        { is<qGUIDelayKnobTX7TX>(),           { 101, 158, 32, 31 },  "" },
-        { is<qGUIDelayKnobTX2>(),             { 101, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 98, 188, 37, 13 },   "DelayDisplay" },
-        { is<qGUIDelayKnobTX2>(),             { 161, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 158, 188, 37, 13 },  "FeedbackDisplay" },
-        { is<qGUIDelayKnobTX2>(),             { 221, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 218, 188, 37, 13 },  "PanDisplay" },
-        { is<qGUIDelayKnobTX2>(),             { 281, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 278, 188, 37, 13 },  "FrequencyDisplay" },
-        { is<qGUIDelayKnobTX2>(),             { 341, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 338, 188, 37, 13 },  "ResonanceDisplay" },
-        { is<qGUIDelayKnobTX2>(),             { 401, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 398, 188, 37, 13 },  "DryWetDisplay" },
-        { is<qGUIDelayKnobTX2>(),             { 461, 158, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 458, 188, 37, 13 },  "OutputDisplay" },
-        { is<qGUIDelayKnobTX7TX>(),           { 101, 215, 32, 31 },  "" },
-        { is<qGUIDelayKnobTX2>(),             { 101, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 98, 245, 37, 13 },   "DelayDisplayB" },
-        { is<qGUIDelayKnobTX2>(),             { 161, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 158, 245, 37, 13 },  "FeedbackDisplayB" },
-        { is<qGUIDelayKnobTX2>(),             { 221, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 218, 245, 37, 13 },  "PanDisplayB" },
-        { is<qGUIDelayKnobTX2>(),             { 281, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 278, 245, 37, 13 },  "FrequencyDisplayB" },
-        { is<qGUIDelayKnobTX2>(),             { 341, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 338, 245, 37, 13 },  "ResonanceDisplayB" },
-        { is<qGUIDelayKnobTX2>(),             { 401, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 398, 245, 37, 13 },  "DryWetDisplayB" },
-        { is<qGUIDelayKnobTX2>(),             { 461, 215, 32, 31 },  "" },
-        { is<juce::Label>(),                  { 458, 245, 37, 13 },  "OutputDisplayB" },
-        { is<qGUIArrowHorizontalRight>(),     { 93, 45, 48, 20 },    "" },
-        { is<qGUIArrowHorizontalRight>(),     { 93, 80, 48, 20 },    "" },
-        { is<qGUIbalanceknob2LTX>(),          { 201, 24, 70, 37 },   "" },
-        { is<qGUIbalanceknob2RTX>(),          { 201, 84, 70, 37 },   "" },
-        { is<qGUILimiterLPF>(),               { 274, 25, 105, 45 },  "" },
-        { is<qGUILimiterLPF>(),               { 274, 76, 105, 45 },  "" },
-        { is<qGUILimiterHPF>(),               { 274, 25, 105, 45 },  "" },
-        { is<qGUILimiterHPF>(),               { 274, 76, 105, 45 },  "" },
-        { is<qGUIDelayFeedbackGuiTXL>(),      { 146, 16, 60, 60 },   "" },
-        { is<qGUIDelayFeedbackGuiTXR>(),      { 146, 75, 60, 60 },   "" },
-        { is<qGUIDelayOutputTX>(),            { 449, 16, 60, 61 },   "" },
-        { is<qGUIDelayOutputTX>(),            { 449, 68, 60, 61 },   "" },
-        { is<qGUIDelayWetDryTXL>(),           { 387, 17, 60, 60 },   "" },
-        { is<qGUIDelayWetDryTXR>(),           { 387, 68, 60, 60 },   "" },
-        { is<juce::Label>(),                  { 24, 30, 56, 12 },    "" },
-        { is<juce::Label>(),                  { 24, 50, 56, 12 },    "" },
-        { is<juce::Label>(),                  { 24, 72, 56, 12 },    "" },
-        { is<qGUIDelay3WayModeKnobTX>(),      { 23, 95, 58, 19 },    "" },
-        { is<qGUIInfoButton>(),               { 5, 255, 130, 55 },   "" },
-        { is<qGUIDelayTXVersionInfo>(),       { 11, 11, 502, 249 },  "" },
-        { is<qGUIPluginVersion>(),            { 266, 165, 70, 20 },  "" },
+        { backgroundPanel,    is<qGUIDelayBGTX>(),                { 0, 0, 525, 312 },    "" },
+        { linkModePanel,      is<qGUILinkModeBGTX>(),             { 86, 146, 421, 112 }, "" },
+        { powerButton,        is<qGUIDelayPower>(),               { 27, 131, 44, 19 },   "" },
+        { leftSelButton,      is<qGUIDelayInputSelect>(),         { 20, 164, 22, 19 },   "" },
+        { rightSelButton,     is<qGUIDelayInputSelect>(),         { 56, 164, 22, 19 },   "" },
+        { stereoSelButton,    is<qGUIDelayInputStereoSelectTX>(), { 44, 167, 10, 10 },   "" },
+        { stereoModeButton,   is<qGUIDelayStereoMode>(),          { 21, 207, 56, 11 },   "" },
+        { linkModeButton,     is<qGUIDelayLinkMode>(),            { 21, 219, 56, 11 },   "" },
+        { pingPongModeButton, is<qGUIDelayPingPongMode>(),        { 21, 231, 56, 11 },   "" },
+        { delaySyncButton,    is<qGUIDelaySync>(),                { 93, 147, 20, 11 },   "" },
+        { delayTripletButton, is<qGUIDelayTriplet>(),             { 117, 147, 8, 8 },    "" },
+        { delayDotButton,     is<qGUIDelayDotted>(),              { 129, 147, 8, 8 },    "" },
+        { filterOnButton,     is<qGUIDelayFilterPower>(),         { 273, 147, 14, 11 },  "" },
+        { filterLPButton,     is<qGUIDelayFilterLP>(),            { 303, 147, 14, 11 },  "" },
+        { filterHPButton,     is<qGUIDelayFilterHP>(),            { 318, 147, 14, 11 },  "" },
+        { filterOnButtonB,    is<qGUIDelayFilterPower>(),         { 273, 204, 14, 11 },  "" },
+        { filterLPButtonB,    is<qGUIDelayFilterLP>(),            { 303, 204, 14, 11 },  "" },
+        { filterHPButtonB,    is<qGUIDelayFilterHP>(),            { 318, 204, 14, 11 },  "" },
+        { delaySyncKnob,      is<qGUIDelayKnobTX7TX>(),           { 101, 158, 32, 31 },  "" },
+        { delayKnob,          is<qGUIDelayKnobTX2>(),             { 101, 158, 32, 31 },  "" },
+        { delayDisplay,       is<juce::Label>(),                  { 98, 188, 37, 13 },   "DelayDisplay" },
+        { feedbackKnob,       is<qGUIDelayKnobTX2>(),             { 161, 158, 32, 31 },  "" },
+        { feedbackDisplay,    is<juce::Label>(),                  { 158, 188, 37, 13 },  "FeedbackDisplay" },
+        { panKnob,            is<qGUIDelayKnobTX2>(),             { 221, 158, 32, 31 },  "" },
+        { panDisplay,         is<juce::Label>(),                  { 218, 188, 37, 13 },  "PanDisplay" },
+        { frequencyKnob,      is<qGUIDelayKnobTX2>(),             { 281, 158, 32, 31 },  "" },
+        { frequencyDisplay,   is<juce::Label>(),                  { 278, 188, 37, 13 },  "FrequencyDisplay" },
+        { resonanceKnob,      is<qGUIDelayKnobTX2>(),             { 341, 158, 32, 31 },  "" },
+        { resonanceDisplay,   is<juce::Label>(),                  { 338, 188, 37, 13 },  "ResonanceDisplay" },
+        { dryWetKnob,         is<qGUIDelayKnobTX2>(),             { 401, 158, 32, 31 },  "" },
+        { dryWetDisplay,      is<juce::Label>(),                  { 398, 188, 37, 13 },  "DryWetDisplay" },
+        { outputKnob,         is<qGUIDelayKnobTX2>(),             { 461, 158, 32, 31 },  "" },
+        { outputDisplay,      is<juce::Label>(),                  { 458, 188, 37, 13 },  "OutputDisplay" },
+        { delaySyncKnobB,     is<qGUIDelayKnobTX7TX>(),           { 101, 215, 32, 31 },  "" },
+        { delayKnobB,         is<qGUIDelayKnobTX2>(),             { 101, 215, 32, 31 },  "" },
+        { delayDisplayB,      is<juce::Label>(),                  { 98, 245, 37, 13 },   "DelayDisplayB" },
+        { feedbackKnobB,      is<qGUIDelayKnobTX2>(),             { 161, 215, 32, 31 },  "" },
+        { feedbackDisplayB,   is<juce::Label>(),                  { 158, 245, 37, 13 },  "FeedbackDisplayB" },
+        { panKnobB,           is<qGUIDelayKnobTX2>(),             { 221, 215, 32, 31 },  "" },
+        { panDisplayB,        is<juce::Label>(),                  { 218, 245, 37, 13 },  "PanDisplayB" },
+        { frequencyKnobB,     is<qGUIDelayKnobTX2>(),             { 281, 215, 32, 31 },  "" },
+        { frequencyDisplayB,  is<juce::Label>(),                  { 278, 245, 37, 13 },  "FrequencyDisplayB" },
+        { resonanceKnobB,     is<qGUIDelayKnobTX2>(),             { 341, 215, 32, 31 },  "" },
+        { resonanceDisplayB,  is<juce::Label>(),                  { 338, 245, 37, 13 },  "ResonanceDisplayB" },
+        { dryWetKnobB,        is<qGUIDelayKnobTX2>(),             { 401, 215, 32, 31 },  "" },
+        { dryWetDisplayB,     is<juce::Label>(),                  { 398, 245, 37, 13 },  "DryWetDisplayB" },
+        { outputKnobB,        is<qGUIDelayKnobTX2>(),             { 461, 215, 32, 31 },  "" },
+        { outputDisplayB,     is<juce::Label>(),                  { 458, 245, 37, 13 },  "OutputDisplayB" },
+        { delayArrow,         is<qGUIArrowHorizontalRight>(),     { 93, 45, 48, 20 },    "" },
+        { delayArrowB,        is<qGUIArrowHorizontalRight>(),     { 93, 80, 48, 20 },    "" },
+        { panNeedle,          is<qGUIbalanceknob2LTX>(),          { 201, 24, 70, 37 },   "" },
+        { panNeedleB,         is<qGUIbalanceknob2RTX>(),          { 201, 84, 70, 37 },   "" },
+        { lowPassShape,       is<qGUILimiterLPF>(),               { 274, 25, 105, 45 },  "" },
+        { lowPassShapeB,      is<qGUILimiterLPF>(),               { 274, 76, 105, 45 },  "" },
+        { highPassShape,      is<qGUILimiterHPF>(),               { 274, 25, 105, 45 },  "" },
+        { highPassShapeB,     is<qGUILimiterHPF>(),               { 274, 76, 105, 45 },  "" },
+        { feedbackIcon,       is<qGUIDelayFeedbackGuiTXL>(),      { 146, 16, 60, 60 },   "" },
+        { feedbackIconB,      is<qGUIDelayFeedbackGuiTXR>(),      { 146, 75, 60, 60 },   "" },
+        { outputIcon,         is<qGUIDelayOutputTX>(),            { 449, 16, 60, 61 },   "" },
+        { outputIconB,        is<qGUIDelayOutputTX>(),            { 449, 68, 60, 61 },   "" },
+        { dryWetIcon,         is<qGUIDelayWetDryTXL>(),           { 387, 17, 60, 60 },   "" },
+        { dryWetIconB,        is<qGUIDelayWetDryTXR>(),           { 387, 68, 60, 60 },   "" },
+        { tempoLabel,         is<juce::Label>(),                  { 24, 30, 56, 12 },    "" },
+        { timeSigLabel,       is<juce::Label>(),                  { 24, 50, 56, 12 },    "" },
+        { delayModeLabel,     is<juce::Label>(),                  { 24, 72, 56, 12 },    "" },
+        { modeIndicator,      is<qGUIDelay3WayModeKnobTX>(),      { 23, 95, 58, 19 },    "" },
+        { infoHotSpot,        is<qGUIInfoButton>(),               { 5, 255, 130, 55 },   "" },
+        { aboutPanel,         is<qGUIDelayTXVersionInfo>(),       { 11, 11, 502, 249 },  "" },
+        { versionLabel,       is<qGUIPluginVersion>(),            { 266, 165, 70, 20 },  "" },
     };
 
-    const int valueLabels[] = { delayDisplay, feedbackDisplay, panDisplay, frequencyDisplay, resonanceDisplay,
+    const ChildId valueLabels[] = { delayDisplay, feedbackDisplay, panDisplay, frequencyDisplay, resonanceDisplay,
                                 dryWetDisplay, outputDisplay, delayDisplayB, feedbackDisplayB, panDisplayB,
                                 frequencyDisplayB, resonanceDisplayB, dryWetDisplayB, outputDisplayB };
-    const int infoLabels[] = { tempoLabel, timeSigLabel, delayModeLabel };
+    const ChildId infoLabels[] = { tempoLabel, timeSigLabel, delayModeLabel };
 
-    const int rightKnobs[] = { delaySyncKnobB, delayKnobB, feedbackKnobB, panKnobB, frequencyKnobB,
+    const ChildId rightKnobs[] = { delaySyncKnobB, delayKnobB, feedbackKnobB, panKnobB, frequencyKnobB,
                                resonanceKnobB, dryWetKnobB, outputKnobB };
-    const int rightFilterSwitches[] = { filterOnButtonB, filterLPButtonB, filterHPButtonB };
+    const ChildId rightFilterSwitches[] = { filterOnButtonB, filterLPButtonB, filterHPButtonB };
 
     /** Children whose visibility the defaults decide; the rest are all visible. */
-    bool visibleByDefault (int number)
+    bool visibleByDefault (ChildId id)
     {
-        switch (number)
-        {
-            case linkModePanel: case delaySyncKnob: case delaySyncKnobB: case highPassShape:
-            case highPassShapeB: case aboutPanel: case versionLabel:
+        for (ChildId hidden : { linkModePanel, delaySyncKnob, delaySyncKnobB, highPassShape, highPassShapeB,
+                                aboutPanel, versionLabel })
+            if (juce::String (id) == hidden)
                 return false;
-            default:
-                return true;
-        }
+
+        return true;
     }
 }
 
 using EditorConstruction = EditorFixture;
 
-TEST_F (EditorConstruction, CreatesTheChildrenInLayoutOrderWithTheirClassesAndFinalBounds)
+TEST_F (EditorConstruction, CreatesTheChildrenInLayoutOrderWithTheirIdsClassesAndFinalBounds)
 {
     auto& e = openEditor();
     ASSERT_EQ (e.getNumChildComponents(), (int) numChildren);
@@ -131,10 +130,13 @@ TEST_F (EditorConstruction, CreatesTheChildrenInLayoutOrderWithTheirClassesAndFi
         auto* c = e.getChildComponent (n - 1);
         const auto& expected = layout[n - 1];
 
+        EXPECT_EQ (c->getComponentID(), juce::String (expected.id));
         EXPECT_EQ (std::type_index (typeid (*c)), expected.type);
         EXPECT_EQ (c->getBounds(), expected.bounds);
         if (dynamic_cast<juce::Label*> (c) != nullptr)
+        {
             EXPECT_EQ (c->getName(), juce::String (expected.name));
+        }
     }
 }
 
@@ -144,25 +146,25 @@ TEST_F (EditorConstruction, ANewProcessorOpensAt525By312WithTheDefaultsShown)
     EXPECT_EQ (e.getWidth(), 525);
     EXPECT_EQ (e.getHeight(), 312);
 
-    for (int n = 1; n <= numChildren; ++n)
+    for (const auto& placement : layout)
     {
-        SCOPED_TRACE ("child #" + std::to_string (n));
-        EXPECT_EQ (visible (n), visibleByDefault (n));
+        SCOPED_TRACE (placement.id);
+        EXPECT_EQ (visible (placement.id), visibleByDefault (placement.id));
     }
 
     // Switches on: power, stereo input, stereo mode, both filter-on and both low-pass.
-    const std::pair<int, double> switches[] = {
+    const std::pair<ChildId, double> switches[] = {
         { powerButton, 1.0 }, { leftSelButton, 0.0 }, { rightSelButton, 0.0 }, { stereoSelButton, 1.0 },
         { stereoModeButton, 1.0 }, { linkModeButton, 0.0 }, { pingPongModeButton, 0.0 },
         { delaySyncButton, 0.0 }, { delayTripletButton, 0.0 }, { delayDotButton, 0.0 },
         { filterOnButton, 1.0 }, { filterLPButton, 1.0 }, { filterHPButton, 0.0 },
         { filterOnButtonB, 1.0 }, { filterLPButtonB, 1.0 }, { filterHPButtonB, 0.0 },
     };
-    for (auto [number, value] : switches)
+    for (auto [id, value] : switches)
     {
-        SCOPED_TRACE ("switch #" + std::to_string (number));
-        EXPECT_EQ (button (number), value);
-        EXPECT_EQ (child<juce::Button> (number).getToggleState(), value == 1.0);
+        SCOPED_TRACE (id);
+        EXPECT_EQ (button (id), value);
+        EXPECT_EQ (child<juce::Button> (id).getToggleState(), value == 1.0);
     }
 
     EXPECT_EQ (knob (modeIndicator), 0.0);
@@ -186,20 +188,20 @@ TEST_F (EditorConstruction, ControlsStartFromTheProcessorsValues)
 
     openEditor();
 
-    const std::tuple<int, float, const char*> knobs[] = {
-        { delayKnob, 0.25f, "250.0ms" }, { delayKnobB, 0.75f, "750.0ms" },
-        { feedbackKnob, 0.3f, "30.0%" }, { feedbackKnobB, 0.2f, "20.0%" },
-        { panKnob, 0.1f, "10.0%" }, { panKnobB, 0.9f, "90.0%" },
-        { frequencyKnob, 0.6f, "60.0%" }, { resonanceKnob, 0.7f, "70.0%" },
-        { frequencyKnobB, 0.4f, "40.0%" }, { resonanceKnobB, 0.35f, "35.0%" },
-        { dryWetKnob, 0.8f, "80.0%" }, { dryWetKnobB, 0.15f, "15.0%" },
-        { outputKnob, 1.0f, "12.0db" }, { outputKnobB, 0.0f, "-12.0db" },
+    const std::tuple<ChildId, ChildId, float, const char*> knobs[] = {
+        { delayKnob, delayDisplay, 0.25f, "250.0ms" }, { delayKnobB, delayDisplayB, 0.75f, "750.0ms" },
+        { feedbackKnob, feedbackDisplay, 0.3f, "30.0%" }, { feedbackKnobB, feedbackDisplayB, 0.2f, "20.0%" },
+        { panKnob, panDisplay, 0.1f, "10.0%" }, { panKnobB, panDisplayB, 0.9f, "90.0%" },
+        { frequencyKnob, frequencyDisplay, 0.6f, "60.0%" }, { resonanceKnob, resonanceDisplay, 0.7f, "70.0%" },
+        { frequencyKnobB, frequencyDisplayB, 0.4f, "40.0%" }, { resonanceKnobB, resonanceDisplayB, 0.35f, "35.0%" },
+        { dryWetKnob, dryWetDisplay, 0.8f, "80.0%" }, { dryWetKnobB, dryWetDisplayB, 0.15f, "15.0%" },
+        { outputKnob, outputDisplay, 1.0f, "12.0db" }, { outputKnobB, outputDisplayB, 0.0f, "-12.0db" },
     };
-    for (auto [number, value, label] : knobs)
+    for (auto [id, label, value, labelText] : knobs)
     {
-        SCOPED_TRACE ("knob #" + std::to_string (number));
-        EXPECT_EQ (knob (number), (double) value);
-        EXPECT_EQ (text (number + 1), label);  // each knob's value label follows it
+        SCOPED_TRACE (id);
+        EXPECT_EQ (knob (id), (double) value);
+        EXPECT_EQ (text (label), labelText);  // each knob's value label
     }
 
     EXPECT_EQ (knob (delaySyncKnob), (double) 0.25f);
@@ -262,10 +264,10 @@ TEST_F (EditorConstruction, ValueLabelsAreSetUpAsGreyBoldArialThatCannotBeEdited
     auto& e = openEditor();
     juce::ignoreUnused (e);
 
-    for (int number : valueLabels)
+    for (ChildId id : valueLabels)
     {
-        SCOPED_TRACE ("label #" + std::to_string (number));
-        auto& label = child<juce::Label> (number);
+        SCOPED_TRACE (id);
+        auto& label = child<juce::Label> (id);
         EXPECT_EQ (label.findColour (juce::Label::backgroundColourId).getARGB(), 0x00000000u);
         EXPECT_EQ (label.findColour (juce::Label::textColourId).getARGB(), 0xff777777u);
         EXPECT_EQ (label.findColour (juce::Label::outlineColourId).getARGB(), 0x1a000000u);
@@ -279,10 +281,10 @@ TEST_F (EditorConstruction, ValueLabelsAreSetUpAsGreyBoldArialThatCannotBeEdited
         EXPECT_TRUE (label.getFont().isBold());
     }
 
-    for (int number : infoLabels)
+    for (ChildId id : infoLabels)
     {
-        SCOPED_TRACE ("label #" + std::to_string (number));
-        auto& label = child<juce::Label> (number);
+        SCOPED_TRACE (id);
+        auto& label = child<juce::Label> (id);
         EXPECT_EQ (label.findColour (juce::Label::backgroundColourId).getARGB(), 0x00000000u);
         EXPECT_EQ (label.findColour (juce::Label::textColourId).getARGB(), 0xff777777u);
         EXPECT_EQ (label.findColour (juce::Label::outlineColourId).getARGB(), 0x1a000000u);
@@ -302,9 +304,9 @@ TEST_F (EditorConstruction, LabelTypefaceIsTheMetricArialStandInLoadedFromItsFil
     openEditor();
     ASSERT_TRUE (EditorResources::getInstance().hasLoadedTypeface());
 
-    for (int number : { feedbackDisplay, tempoLabel })
+    for (ChildId id : { feedbackDisplay, tempoLabel })
     {
-        const auto font = child<juce::Label> (number).getFont();
+        const auto font = child<juce::Label> (id).getFont();
         EXPECT_EQ (font.getTypefaceName(), "Liberation Sans");
         EXPECT_EQ (font.getTypefaceStyle(), "Bold");
         EXPECT_EQ (font.getTypefacePtr()->getName(), "Liberation Sans");
@@ -322,12 +324,12 @@ TEST_F (EditorConstruction, WithLinkOnTheRightLineIsHiddenUnderTheLinkPanelButIt
     openEditor();
 
     EXPECT_TRUE (visible (linkModePanel));
-    for (int number : rightKnobs)
-        EXPECT_FALSE (visible (number)) << "knob #" << number;
-    for (int number : rightFilterSwitches)
-        EXPECT_FALSE (visible (number)) << "switch #" << number;
-    for (int number : valueLabels)
-        EXPECT_TRUE (visible (number)) << "label #" << number;
+    for (ChildId id : rightKnobs)
+        EXPECT_FALSE (visible (id)) << "knob " << id;
+    for (ChildId id : rightFilterSwitches)
+        EXPECT_FALSE (visible (id)) << "switch " << id;
+    for (ChildId id : valueLabels)
+        EXPECT_TRUE (visible (id)) << "label " << id;
     EXPECT_EQ (knob (modeIndicator), 0.5);
 
     // The right line's controls mirror the left line (texts without the space).
@@ -391,7 +393,7 @@ TEST_F (EditorConstruction, ResizingRemembersTheSizeForTheNextEditor)
     e.setSize (600, 400);
     EXPECT_EQ (filter().lastEditorWidth, 600);
     EXPECT_EQ (filter().lastEditorHeight, 400);
-    EXPECT_EQ (e.getChildComponent (backgroundPanel - 1)->getBounds(), juce::Rectangle<int> (0, 0, 525, 312));
+    EXPECT_EQ (child<juce::Component> (backgroundPanel).getBounds(), juce::Rectangle<int> (0, 0, 525, 312));
 
     closeEditor();
     auto& next = openEditor();

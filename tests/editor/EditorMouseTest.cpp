@@ -45,17 +45,17 @@ namespace
         }
 
         /** Presses a knob at its centre and drags the pointer to `to` (knob coordinates). */
-        double turn (int number, juce::Point<int> to)
+        double turn (ChildId id, juce::Point<int> to)
         {
-            auto& k = child<juce::Component> (number);
+            auto& k = child<juce::Component> (id);
             mouse->drag (k, { 16, 15 }, { to });
             pump();
-            return knob (number);
+            return knob (id);
         }
 
-        void click (int number)
+        void click (ChildId id)
         {
-            mouse->click (child<juce::Component> (number));
+            mouse->click (child<juce::Component> (id));
             pump();
         }
 
@@ -87,7 +87,7 @@ namespace
     }
 
     const Sent linked = { { fStereoModeButton, 0.0f }, { fLinkModeButton, 1.0f } };
-    const int rightKnobs[] = { delayKnobB, feedbackKnobB, panKnobB, frequencyKnobB, resonanceKnobB,
+    const ChildId rightKnobs[] = { delayKnobB, feedbackKnobB, panKnobB, frequencyKnobB, resonanceKnobB,
                                dryWetKnobB, outputKnobB };
 }
 
@@ -96,7 +96,7 @@ TEST_F (EditorMouse, EveryKnobSetsItsParameterAndWhileLinkedTheLeftOnesAlsoTheRi
 {
     struct Row
     {
-        int knob;
+        ChildId knob;
         int index;
         int linkedIndex;  // -1: none
         bool synced;      // the seven-step delay knobs show only with sync on
@@ -129,7 +129,7 @@ TEST_F (EditorMouse, EveryKnobSetsItsParameterAndWhileLinkedTheLeftOnesAlsoTheRi
             if (isLinked && row.linkedIndex < 0)
                 continue;  // hidden under the link panel while linked
 
-            SCOPED_TRACE ("knob #" + std::to_string (row.knob) + (isLinked ? " linked" : " unlinked"));
+            SCOPED_TRACE (std::string (row.knob) + (isLinked ? " linked" : " unlinked"));
             Sent state = isLinked ? linked : Sent {};
             if (row.synced)
                 state.push_back ({ fDelaySyncButton, 1.0f });
@@ -173,9 +173,9 @@ TEST_F (EditorMouse, HiddenRightKnobsCannotBeTurnedWhileLinked)
     open();
     hostState (linked);
 
-    for (int number : rightKnobs)
+    for (ChildId id : rightKnobs)
     {
-        auto& hidden = child<juce::Component> (number);
+        auto& hidden = child<juce::Component> (id);
         mouse->drag (*editor, hidden.getBounds().getCentre(), { hidden.getBounds().getTopLeft() });
         pump();
     }
@@ -190,7 +190,7 @@ TEST_F (EditorMouse, EverySwitchSendsItsGroupInOrder)
     {
         const char* name;
         Sent state;
-        int clicked;
+        ChildId clicked;
         Sent sent;
         std::function<void()> check;
     };
@@ -256,7 +256,7 @@ TEST_F (EditorMouse, EverySwitchSendsItsGroupInOrder)
           { { fLinkModeButton, 0.0f }, { fPingPongModeButton, 0.0f }, { fStereoModeButton, 1.0f } },
           [&] {
               EXPECT_FALSE (visible (linkModePanel)); EXPECT_EQ (knob (modeIndicator), 0.0);
-              for (int k : rightKnobs) EXPECT_TRUE (visible (k)) << k;
+              for (ChildId k : rightKnobs) EXPECT_TRUE (visible (k)) << k;
           } },
 
         { "stereo when already on", {}, stereoModeButton,
@@ -267,7 +267,7 @@ TEST_F (EditorMouse, EverySwitchSendsItsGroupInOrder)
           Sent { { fStereoModeButton, 0.0f }, { fLinkModeButton, 1.0f } } + copyOfLeftLine (false),
           [&] {
               EXPECT_TRUE (visible (linkModePanel)); EXPECT_EQ (knob (modeIndicator), 0.5);
-              for (int k : rightKnobs) EXPECT_FALSE (visible (k)) << k;
+              for (ChildId k : rightKnobs) EXPECT_FALSE (visible (k)) << k;
               EXPECT_EQ (text (feedbackDisplayB), "30.0 %");  // the refresh of parameter 15 wrote last
               EXPECT_EQ (text (outputDisplayB), "9.6db");
               EXPECT_EQ (parameter (fFeedbackRight), 0.3f);

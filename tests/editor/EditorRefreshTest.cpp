@@ -27,10 +27,10 @@ namespace
             hostSetsParameter (fLinkModeButton, 1.0f);
         }
 
-        int arrowLength (int number) { return child<qGUIArrowHorizontalRight> (number).getArrowLength(); }
+        int arrowLength (ChildId id) { return child<qGUIArrowHorizontalRight> (id).getArrowLength(); }
     };
 
-    const int rightKnobsAndSwitches[] = { delaySyncKnobB, delayKnobB, feedbackKnobB, panKnobB, frequencyKnobB,
+    const ChildId rightKnobsAndSwitches[] = { delaySyncKnobB, delayKnobB, feedbackKnobB, panKnobB, frequencyKnobB,
                                           resonanceKnobB, dryWetKnobB, outputKnobB,
                                           filterOnButtonB, filterLPButtonB, filterHPButtonB };
 }
@@ -43,8 +43,8 @@ struct ColumnCase
     int parameter;
     int rightParameter;
     float value;
-    int knob, label, knobB, labelB;
-    int display, displayB;     // 0: the column has filter shapes instead
+    ChildId knob, label, knobB, labelB;
+    ChildId display, displayB; // null: the column has filter shapes instead
     bool complementOnRight;    // the right feedback icon shows 1 - value
     const char* text;
 };
@@ -76,14 +76,14 @@ TEST_P (EditorColumnRefresh, LeftColumnFollowsTheHostAndTheRightOneOnlyWhileLink
     EXPECT_EQ (knob (c.knob), w);
     EXPECT_EQ (text (c.label), c.text);
 
-    if (c.display != 0)
+    if (c.display != nullptr)
     {
         EXPECT_EQ (knob (c.display), w);
     }
     else
     {
         // Both shapes of a line share its knobs; the right ones follow only while linked.
-        const auto sameShape = [this] (int left, int right)
+        const auto sameShape = [this] (ChildId left, ChildId right)
         {
             auto& a = child<qGUIFilterShape> (left);
             auto& b = child<qGUIFilterShape> (right);
@@ -97,8 +97,10 @@ TEST_P (EditorColumnRefresh, LeftColumnFollowsTheHostAndTheRightOneOnlyWhileLink
     {
         EXPECT_EQ (knob (c.knobB), w);
         EXPECT_EQ (text (c.labelB), c.text);
-        if (c.displayB != 0)
+        if (c.displayB != nullptr)
+        {
             EXPECT_EQ (knob (c.displayB), c.complementOnRight ? 1.0 - w : w);
+        }
     }
     else
     {
@@ -119,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P (
             ColumnCase { fPanLeft, fPanRight, 0.3f, panKnob, panDisplay, panKnobB, panDisplayB,
                          panNeedle, panNeedleB, false, "30.0 %" },
             ColumnCase { fFilterFreqLeft, fFilterFreqRight, 0.6f, frequencyKnob, frequencyDisplay, frequencyKnobB, frequencyDisplayB,
-                         0, 0, false, "60.0 %" },
+                         nullptr, nullptr, false, "60.0 %" },
             ColumnCase { fFilterResLeft, fFilterResRight, 0.7f, resonanceKnob, resonanceDisplay, resonanceKnobB, resonanceDisplayB,
-                         0, 0, false, "70.0 %" },
+                         nullptr, nullptr, false, "70.0 %" },
             ColumnCase { fMixLeft, fMixRight, 0.8f, dryWetKnob, dryWetDisplay, dryWetKnobB, dryWetDisplayB,
                          dryWetIcon, dryWetIconB, false, "80.0 %" },
             ColumnCase { fOutputLeft, fOutputRight, 0.25f, outputKnob, outputDisplay, outputKnobB, outputDisplayB,
@@ -306,8 +308,8 @@ TEST_F (EditorRefresh, LinkSwitchedOnByTheHost)
     pump();
 
     EXPECT_TRUE (visible (linkModePanel));
-    for (int number : rightKnobsAndSwitches)
-        EXPECT_FALSE (visible (number)) << "#" << number;
+    for (ChildId id : rightKnobsAndSwitches)
+        EXPECT_FALSE (visible (id)) << id;
     EXPECT_TRUE (visible (feedbackDisplayB));
     EXPECT_EQ (text (feedbackDisplayB), "25.0%");
     EXPECT_EQ (text (panDisplayB), "50.0%");
@@ -328,8 +330,8 @@ TEST_F (EditorRefresh, LinkSwitchedOnByTheHost)
     pump();
     EXPECT_FALSE (visible (linkModePanel));
     EXPECT_EQ (knob (modeIndicator), 0.0);
-    for (int number : rightKnobsAndSwitches)
-        EXPECT_EQ (visible (number), number != delaySyncKnobB) << "#" << number;
+    for (ChildId id : rightKnobsAndSwitches)
+        EXPECT_EQ (visible (id), juce::String (id) != delaySyncKnobB) << id;
 }
 
 TEST_F (EditorRefresh, FilterTypeAndPowerFromTheHost)
