@@ -24,7 +24,7 @@ struct EmbeddedImage
     vertically with frame 0 on top; two-state pictures have "off" on top). */
 namespace EmbeddedImages
 {
-    extern const EmbeddedImage imgBackground;          // 525 x 312, opaque
+    extern const EmbeddedImage imgBackground;          // the editor's size, opaque
     extern const EmbeddedImage imgLinkModePanel;       // 421 x 112, opaque
     extern const EmbeddedImage imgAboutPanel;          // 502 x 249, opaque
     extern const EmbeddedImage imgKnobStrip;           // 64 x (32 x 31)

@@ -29,7 +29,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIPicturePanel)
 };
 
-/** The editor's 525 x 312 face. */
+/** The editor's face, at the editor's size. */
 class qGUIDelayBGTX : public qGUIPicturePanel
 {
 public:

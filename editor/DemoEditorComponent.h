@@ -15,7 +15,7 @@ class qGUIDelayTXVersionInfo;
 class qGUIPluginVersion;
 class qGUIInfoButton;
 
-/** The plug-in's editor: a fixed 525 x 312 face with two rows of seven knob
+/** The plug-in's editor: a fixed face (PluginIdentity::editorWidth x editorHeight) with two rows of seven knob
     columns (upper row the left delay line, lower row the right one, each a
     LineColumn), the mode and input switches on the left and a display area
     on top.

@@ -6,7 +6,7 @@
     knob area and the information panel. */
 namespace FaceArt
 {
-    juce::Image background();      // 525 x 312
+    juce::Image background();      // the editor's size (PluginIdentity)
     juce::Image linkModePanel();   // 421 x 112, the knob area at (86, 146) while linked
     juce::Image aboutPanel();      // 502 x 249
 }
