@@ -2,6 +2,7 @@
 // well-formed spelling of a state document is read as the plug-in's own.
 // Everything goes through the module's entry and effSetChunk, as a host sends it.
 #include "tests/plugin/ModuleFixture.h"
+#include "tests/support/ChunkEnvelope.h"
 #include <string>
 #include <vector>
 
@@ -9,18 +10,7 @@ using namespace vst;
 
 namespace
 {
-std::vector<uint8_t> envelope (const std::string& text, uint32_t declaredLength)
-{
-    std::vector<uint8_t> bytes = { 0x56, 0x43, 0x32, 0x21 };
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back ((uint8_t) (declaredLength >> (8 * i)));
-    bytes.insert (bytes.end(), text.begin(), text.end());
-    bytes.push_back (0);
-    bytes.push_back (0);
-    return bytes;
-}
-
-std::vector<uint8_t> envelope (const std::string& text) { return envelope (text, (uint32_t) text.size()); }
+using qvtest::envelope;
 
 /** The document inside a chunk the module handed out. */
 std::string documentOf (const std::vector<uint8_t>& chunk)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/support/ChunkEnvelope.h"
 #include "processor/DemoJuceFilter.h"
 #include "tests/support/MessagePump.h"
 #include <clocale>
@@ -16,18 +17,7 @@ std::string documentOf (const juce::MemoryBlock& chunk)
     return std::string (reinterpret_cast<const char*> (b + 8), n);
 }
 
-std::vector<uint8_t> envelope (const std::string& text, uint32_t declaredLength)
-{
-    std::vector<uint8_t> bytes = { 0x56, 0x43, 0x32, 0x21 };
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back ((uint8_t) (declaredLength >> (8 * i)));
-    bytes.insert (bytes.end(), text.begin(), text.end());
-    bytes.push_back (0);
-    bytes.push_back (0);
-    return bytes;
-}
-
-std::vector<uint8_t> envelope (const std::string& text) { return envelope (text, (uint32_t) text.size()); }
+using qvtest::envelope;
 
 std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block)
 {
