@@ -75,6 +75,7 @@ void stop()
 #include <cstdlib>
 #include <mutex>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <thread>
 
 extern "C" int __cxa_atexit (void (*function) (void*), void* argument, void* dso);
@@ -104,14 +105,22 @@ namespace
     // can tell an exit from an unload: at exit the loader may already have
     // finalised libX11 before this module's finaliser runs, and nothing of X
     // may be touched then. The handler is a C library function on memory the
-    // module never frees, so it stays valid after the module is unloaded.
+    // module never gives back, so it stays valid after the module is unloaded.
     sem_t* processExitSignal = nullptr;
 
     void watchForProcessExit()
     {
-        auto* signal = static_cast<sem_t*> (std::malloc (sizeof (sem_t)));
+        // A page of its own, never given back: the C library may post it after
+        // the module is gone, so it must outlive the module (and it is not a
+        // heap block that a leak checker would report at exit).
+        void* page = mmap (nullptr, sizeof (sem_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
-        if (signal == nullptr || sem_init (signal, 0, 0) != 0)
+        if (page == MAP_FAILED)
+            return;
+
+        auto* signal = static_cast<sem_t*> (page);
+
+        if (sem_init (signal, 0, 0) != 0)
             return;
 
         // Tied to a handle no library has (the semaphore's own address): every
