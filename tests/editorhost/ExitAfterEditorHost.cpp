@@ -53,6 +53,12 @@ int hostErrorHandler (XDisplay*, XErrorEventStub*)
 {
     return 0;
 }
+
+// What this host leaves behind on purpose when it exits without cleaning up;
+// kept reachable, so a leak checker does not count it.
+std::shared_ptr<qvhost::VstModule>* keptModule = nullptr;
+qvhost::PluginInstance* keptInstance = nullptr;
+XDisplay* keptDisplay = nullptr;
 }
 
 int main (int argc, char** argv)
@@ -71,6 +77,7 @@ int main (int argc, char** argv)
     XDisplay* display = x.openDisplay (nullptr);
     if (display == nullptr)
         return 4;
+    keptDisplay = display;
     x.setErrorHandler (hostErrorHandler);
 
     const unsigned long parent = x.createSimpleWindow (display, x.defaultRootWindow (display), 0, 0, 525, 312, 0, 0, 0);
@@ -89,8 +96,8 @@ int main (int argc, char** argv)
     if (mode == "exit-open")
     {
         std::puts ("leaving with the instance open and the module loaded");
-        instance.release();
-        module.release();
+        keptInstance = instance.release();
+        keptModule = module.release();
         return 0;
     }
 
@@ -99,7 +106,7 @@ int main (int argc, char** argv)
     if (mode == "exit-closed")
     {
         std::puts ("leaving with the module loaded");
-        module.release();
+        keptModule = module.release();
         return 0;
     }
 
