@@ -53,13 +53,14 @@ int hostErrorHandler (XDisplay*, XErrorEventStub*)
 {
     return 0;
 }
+}
 
 // What this host leaves behind on purpose when it exits without cleaning up;
-// kept reachable, so a leak checker does not count it.
+// kept reachable (and visible outside this file, so the stores stay), so a
+// leak checker does not count it.
 std::shared_ptr<qvhost::VstModule>* keptModule = nullptr;
 qvhost::PluginInstance* keptInstance = nullptr;
-XDisplay* keptDisplay = nullptr;
-}
+void* keptDisplay = nullptr;
 
 int main (int argc, char** argv)
 {
