@@ -313,10 +313,11 @@ namespace
         return g > 1.0f ? 1.0f : (g < -1.0f ? -1.0f : g);
     }
 
-    // Resonance at or past 1 makes the filters unstable, and an infinite
-    // one turns their coefficients into NaN: the control is kept to its
-    // 0 ... 1 range (top 1.0 -> 0.95), NaN counting as 0.
-    float limitResonanceControl (float v) noexcept
+    // A control that only ever comes from 0 ... 1 kept to that range, NaN
+    // counting as 0. Resonance at or past 1 makes the filters unstable (an
+    // infinite one turns their coefficients into NaN; top 1.0 -> 0.95); a pan
+    // far outside it overflows a line's share to infinity (a damaged preset).
+    float limitToControlRange (float v) noexcept
     {
         if (! (v >= 0.0f))
             return 0.0f;
@@ -391,7 +392,7 @@ void qDelaySyncCS::setFrequency (Line& line, float v) noexcept
 
 void qDelaySyncCS::setResonance (Line& line, float v) noexcept
 {
-    v = limitResonanceControl (v);
+    v = limitToControlRange (v);
     if (line.resonanceControl.holds (v))
         return;
 
@@ -405,12 +406,9 @@ void qDelaySyncCS::setResonance (Line& line, float v) noexcept
 void qDelaySyncCS::setPanLeft (float p)   { setPan (lines[0], p); }
 void qDelaySyncCS::setPanRight (float p)  { setPan (lines[1], p); }
 
-// A pan position only ever comes from 0 ... 1; far outside it (a damaged
-// preset) a line's share overflows to infinity, so it is kept to its ends,
-// NaN counting as 0.
 void qDelaySyncCS::setPan (Line& line, float p) noexcept
 {
-    p = p >= 0.0f ? (p <= 1.0f ? p : 1.0f) : 0.0f;
+    p = limitToControlRange (p);
     if (! sameBits (p, line.pan))
     {
         line.pan = p;

@@ -2,6 +2,7 @@
 #include "plugin/AudioFilterEditor.h"
 #include "plugin/HostWindowOps.h"
 #include "plugin/MessageThread.h"
+#include <algorithm>
 #include <cstring>
 
 using namespace vst;
@@ -38,8 +39,7 @@ JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<Audio
 
     editorCalls.reserve (editorCallCapacity);
     editorCallsInDelivery.reserve (editorCallCapacity);
-    inGesture.assign ((size_t) juce::jmax (0, (int) numParams), false);
-    gestureParameters.reserve (inGesture.size());
+    gestureParameters.reserve ((size_t) juce::jmax (0, (int) numParams));
 }
 
 JuceVSTWrapper::~JuceVSTWrapper()
@@ -91,10 +91,15 @@ void JuceVSTWrapper::resume()
 {
     const juce::ScopedLock sl (processor->processLock);
     processing = true;
+    prepareProcessor();
+    midiBuffer.clear();
+}
+
+void JuceVSTWrapper::prepareProcessor()
+{
     processor->sampleRate = usableSampleRate();
     processor->blockSize = blockSize.load();
     processor->prepareToProcess (processor->sampleRate, processor->blockSize);
-    midiBuffer.clear();
 }
 
 void JuceVSTWrapper::suspend()
@@ -111,14 +116,8 @@ void JuceVSTWrapper::followHostSampleRate()
     // without resuming again: the block would run at a rate that is not the
     // host's. The processor is prepared again here, before the next block;
     // preparing allocates nothing.
-    const double rate = usableSampleRate();
-
-    if (rate != processor->sampleRate.load())
-    {
-        processor->sampleRate = rate;
-        processor->blockSize = blockSize.load();
-        processor->prepareToProcess (rate, processor->blockSize);
-    }
+    if (usableSampleRate() != processor->sampleRate.load())
+        prepareProcessor();
 }
 
 void JuceVSTWrapper::processReplacing (float** inputs, float** outputs, int32_t sampleFrames)
@@ -649,9 +648,9 @@ void JuceVSTWrapper::reportParameterChange (int index, float value)
     // The processor first, then the host.
     setParameter (index, value);
 
-    if (gestureDepth > 0 && index >= 0 && (size_t) index < inGesture.size() && ! inGesture[(size_t) index])
+    if (gestureDepth > 0 && index >= 0 && index < numParams
+        && std::find (gestureParameters.begin(), gestureParameters.end(), index) == gestureParameters.end())
     {
-        inGesture[(size_t) index] = true;
         gestureParameters.push_back (index);
         sendEditorHostCall ({ EditorHostCall::Kind::beginEdit, index });
     }
@@ -670,10 +669,7 @@ void JuceVSTWrapper::endParameterGesture()
         return;
 
     for (const auto index : gestureParameters)
-    {
-        inGesture[(size_t) index] = false;
         sendEditorHostCall ({ EditorHostCall::Kind::endEdit, index });
-    }
 
     gestureParameters.clear();
 }

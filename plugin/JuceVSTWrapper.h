@@ -131,6 +131,8 @@ private:
     /** Brings the processor to a sample rate the host set while processing;
         called with processLock held, at a block boundary. */
     void followHostSampleRate();
+    /** Prepares the processor with the host's rate and block size; with processLock held. */
+    void prepareProcessor();
     double usableSampleRate() const noexcept;
 
     /** Asks the host once whether it gives time information. */
@@ -163,7 +165,6 @@ private:
     // The open gesture's parameters in the order they were first written;
     // message thread only.
     int gestureDepth = 0;
-    std::vector<bool> inGesture;
     std::vector<int32_t> gestureParameters;
 
     JUCE_DECLARE_NON_COPYABLE (JuceVSTWrapper)
