@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "processor/ParameterTable.h"
 
 class DemoJuceFilter;
@@ -36,8 +37,8 @@ namespace Lv2Contract
     inline constexpr uint32_t numPorts = firstParameter + (uint32_t) ParameterTable::numParameters;
 }
 
-/** Where an editor's gestures go in the LV2 UI: it turns them into port
-    writes (and gesture brackets) on the host's UI thread. */
+/** Where an editor's gestures go while an LV2 UI is open: the UI turns them
+    into port writes (and touch brackets) on the host's UI thread. */
 class Lv2GestureSink
 {
 public:
@@ -47,16 +48,53 @@ public:
     virtual void gestureEnd() = 0;
 };
 
+/** The editor of one instance, shown inside an LV2 host's window. It lives in
+    the DSP binary (which holds JUCE, the processor and the window hosting);
+    the UI binary only calls these operations, all on the host's UI thread. */
+class Lv2EditorHost
+{
+public:
+    virtual ~Lv2EditorHost() = default;
+
+    /** Opens the editor inside the host's parent window (an X11 Window);
+        false when it cannot. Until close, the editor's gestures reach sink,
+        always on a thread the host calls the UI on (open, idle, close). */
+    virtual bool open (unsigned long parentWindow, Lv2GestureSink& sink) = 0;
+
+    /** The editor window (an X11 Window), 0 when closed. */
+    virtual unsigned long window() const = 0;
+
+    virtual void getSize (int& width, int& height) const = 0;
+
+    /** The host's UI thread lends itself: pending gestures are delivered. */
+    virtual void idle() = 0;
+
+    virtual void close() = 0;
+};
+
 /** What the DSP instance's handle is, as the UI sees it through the
-    instance-access feature. */
+    instance-access feature: the LV2_Handle that instantiate returns is
+    exactly a Lv2InstanceAccess* (converted to the interface before it is
+    made a void*), so the UI converts the feature's pointer straight back. */
 class Lv2InstanceAccess
 {
 public:
     virtual ~Lv2InstanceAccess() = default;
 
-    /** The instance's processor (the editor is made from it). */
+    /** The instance's processor (what the editor is made from). */
     virtual DemoJuceFilter& processor() noexcept = 0;
 
-    /** The UI's sink for the editor's gestures while the UI is open; null when it closes. */
+    /** Where the processor's reports of user gestures go while a UI is open
+        (null when none is); reportParameterChange, begin and end are
+        forwarded to it after the processor has the value. */
     virtual void setGestureSink (Lv2GestureSink* sink) noexcept = 0;
+
+    /** A value the host sent the UI for a parameter port: the processor takes it. */
+    virtual void applyParameterValue (int parameterIndex, float value) noexcept = 0;
+
+    /** The instance's editor host (made on first use, kept until the instance goes). */
+    virtual Lv2EditorHost& editorHost() = 0;
 };
+
+/** Made by the editor side (lv2/ui, library qv_lv2_editor) for an instance. */
+std::unique_ptr<Lv2EditorHost> makeLv2EditorHost (Lv2InstanceAccess& instance);
