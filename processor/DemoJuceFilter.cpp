@@ -1,6 +1,7 @@
 #include "processor/DemoJuceFilter.h"
 #include "dsp/qDelaySyncCS.h"
 #include "plugin/XmlAttributeIndex.h"
+#include "processor/BankAttributes.h"
 #include "processor/ValueText.h"
 #include <cmath>
 #include <cstring>
@@ -472,20 +473,19 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
     if (element == nullptr || ! element->getTagName().equalsIgnoreCase (bankTag))
         return;
 
-    const XmlAttributeIndex attributes (*element);
+    const BankAttributes attributes (*element);
 
     for (int p = 0; p < getNumPrograms(); ++p)
     {
         auto& record = *programs[(size_t) p];
-        const std::string suffix = std::to_string (p);
 
         for (int i = 0; i < numParameters; ++i)
         {
-            const auto* text = attributes.find (identifiers[i] + suffix);
+            const auto* text = attributes.value (p, i);
             record.set (i, text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i));
         }
 
-        const auto* name = attributes.find ("ProgramName" + suffix);
+        const auto* name = attributes.programName (p);
         record.name = name != nullptr ? *name : currentProgramName;
     }
 

@@ -189,6 +189,47 @@ TEST_F (StateChunks, BankLoadChangesTheRecordsAndBringsBackTheCurrentOne)
     EXPECT_EQ (filter.getParameter (fDelayLeft), 0.2f);
 }
 
+// Which attribute names of a bank address which program: the identifier in
+// any case, then the program number exactly as it is written out.
+struct BankName { const char* attribute; int program; bool counts; };
+
+class BankAttributeNames : public StateChunks, public ::testing::WithParamInterface<BankName> {};
+
+TEST_P (BankAttributeNames, OnlyIdentifierPlusProgramNumberCounts)
+{
+    const auto& c = GetParam();
+    setBank (envelope (std::string ("<QV-DELAY_TX_BANK ") + c.attribute + "=\"0.75\"/>"));
+    filter.setCurrentProgram (c.program);
+    EXPECT_EQ (filter.getParameter (fDelayLeft), c.counts ? 0.75f : 0.0f) << c.attribute;
+}
+
+INSTANTIATE_TEST_SUITE_P (StateChunks, BankAttributeNames, ::testing::Values (
+    BankName { "fDelayLeft0", 0, true },
+    BankName { "fDelayLeft9", 9, true },
+    BankName { "fDelayLeft127", 127, true },
+    BankName { "FDELAYLEFT42", 42, true },
+    BankName { "fdelayleft100", 100, true },
+    BankName { "fDelayLeft128", 0, false },     // no such program
+    BankName { "fDelayLeft07", 7, false },      // not how 7 is written
+    BankName { "fDelayLeft00", 0, false },
+    BankName { "fDelayLeft-1", 0, false },
+    BankName { "fDelayLeft", 0, false },        // the program's form, not the bank's
+    BankName { "fDelayLef5", 5, false },
+    BankName { "fDelayLeftt5", 5, false },
+    BankName { "xfDelayLeft5", 5, false },
+    BankName { "fDelayLeft5x", 5, false }));
+
+TEST_F (StateChunks, BankNamesDifferingOnlyInCaseTakeTheFirst)
+{
+    setBank (envelope ("<QV-DELAY_TX_BANK fdelayleft3=\"0.25\" FDelayLeft3=\"0.5\" programname3=\"first\""
+                       " PROGRAMNAME3=\"second\" fFilterOnButtonB3=\"0\" fFilterOnButton3=\"0.5\"/>"));
+    filter.setCurrentProgram (3);
+    EXPECT_EQ (filter.getParameter (fDelayLeft), 0.25f);
+    EXPECT_EQ (filter.getProgramName (3), "first");
+    EXPECT_EQ (filter.getParameter (fFilterOnButton), 0.5f);
+    EXPECT_EQ (filter.getParameter (fFilterOnButtonB), 0.0f);
+}
+
 TEST_F (StateChunks, LengthFieldBeyondTheDataReadsOnlyThePresentBytes)
 {
     auto bytes = envelope ("<QV-DELAY_TX_PRESET fDelayLeft=\"0.125\"/>", 0x7fffffff);
