@@ -168,6 +168,20 @@ namespace
         if (! running)
             return;
 
+        // exit() called on the loop's own thread: libX11 ends the process
+        // this way when the X server goes away, from whichever thread noticed,
+        // which is this one while an editor is open. A thread cannot wait for
+        // itself (join throws, and the exception would abort the host); the
+        // loop is left where it is, never to run again, and the process ends.
+        if (worker.get_id() == std::this_thread::get_id())
+        {
+            quitRequested = true;
+            worker.detach();
+            running = false;
+            ready = false;
+            return;
+        }
+
         skipShutdown = ! shutDownJuce;
         wakePosted = false;
         quitRequested = true;

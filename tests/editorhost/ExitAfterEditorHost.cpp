@@ -3,6 +3,10 @@
 //   qv_exit_after_editor MODULE exit-open     exits with the instance still open
 //   qv_exit_after_editor MODULE unload        closes and unloads, then checks that its own
 //                                             X error handler is the one installed again
+//   qv_exit_after_editor MODULE server-gone   ends the X server (its process id in
+//                                             QV_X_SERVER_PID) with the editor open, then
+//                                             waits: libX11 ends the process from the
+//                                             plug-in's message thread, which notices first
 // It brings in libX11 at run time (with dlopen) before it loads the module, as hosts with
 // plug-in toolkits do; at exit the loader then finalises libX11 before the module.
 #include "host/PluginInstance.h"
@@ -12,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <dlfcn.h>
+#include <sys/types.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,6 +98,17 @@ int main (int argc, char** argv)
         instance->dispatch (vst::effEditIdle);
         std::this_thread::sleep_for (std::chrono::milliseconds (15));
     }
+    if (mode == "server-gone")
+    {
+        const char* server = std::getenv ("QV_X_SERVER_PID");
+        if (server == nullptr || kill ((pid_t) std::atoi (server), SIGKILL) != 0)
+            return 8;
+        keptInstance = instance.release();
+        keptModule = module.release();
+        std::this_thread::sleep_for (std::chrono::seconds (20));
+        return 7;   // nobody ended the process
+    }
+
     instance->dispatch (vst::effEditClose);
 
     if (mode == "exit-open")

@@ -28,6 +28,23 @@ TEST_P (ExitAfterEditor, HostProcessEndsNormally)
     EXPECT_EQ (result.exitCode, 0) << result.out << result.err;
 }
 
+// The X server goes away under an open editor: libX11's I/O error handler calls
+// exit on the thread that noticed, the plug-in's message thread. The module's
+// exit handler must not wait for that very thread (std::thread::join on itself
+// throws, and the exception ended the host with an abort).
+TEST (ExitWhenTheServerGoes, HostProcessEndsThroughXlibsExitNotAnAbort)
+{
+    XvfbServer server;
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+
+    const auto result = qvtest::runProcess (QV_EXIT_AFTER_EDITOR_HOST,
+                                            { std::string (QV_TEST_BUILD_DIR) + "/QV-DelayTX.so", "server-gone" },
+                                            { server.environment(),
+                                              "QV_X_SERVER_PID=" + std::to_string (server.processId()) });
+    EXPECT_EQ (result.signal, 0) << "ended by signal " << result.signal << "\n" << result.err;
+    EXPECT_EQ (result.exitCode, 1) << result.out << result.err;   // libX11's default I/O error exit
+}
+
 INSTANTIATE_TEST_SUITE_P (Endings, ExitAfterEditor, ::testing::Values ("exit-closed", "exit-open", "unload"),
                           [] (const auto& info)
                           {

@@ -25,6 +25,8 @@ public:
     const std::string& name() const noexcept { return displayName; }
     /** "DISPLAY=:N", for a child's environment. */
     std::string environment() const { return "DISPLAY=" + displayName; }
+    /** The server's process (a test may end it to play a server that goes away). */
+    pid_t processId() const noexcept { return server; }
     /** Why it did not start. */
     const std::string& problem() const noexcept { return failure; }
 
