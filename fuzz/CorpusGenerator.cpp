@@ -146,7 +146,12 @@ struct Script
     void control (int k) { u8 (100); u8 (k); }                 // k / 255
     void floatBits (float f) { uint32_t b; std::memcpy (&b, &f, 4); u8 (255); u32 (b); }
 
-    void start (int rateChoice, int blockSize) { u8 (rateChoice); u16 (blockSize); }
+    /** banks: the script may move one whole bank (the harness allows it in few scripts). */
+    void start (int rateChoice, int blockSize, bool banks = false)
+    {
+        u8 (rateChoice | (banks ? 0xe0 : 0));
+        u16 (blockSize);
+    }
 
     void dispatch (int opcode, int index, int value, float opt, int pointerChoice, const std::string& text = {})
     {
@@ -365,7 +370,7 @@ void makeScripts()
     }
     {
         Script s;   // chunks out and back in, whole and damaged
-        s.start (2, 128);
+        s.start (2, 128, true);
         s.setParameter (3, 0.3f);
         s.chunk (2 | 1);            // program chunk out, back in as a program
         s.chunk (0xe0 | 2);         // bank out, back in as a bank
@@ -421,7 +426,7 @@ void makeScripts()
     }
     {
         Script s;   // the plug-in's own pointers back into it
-        s.start (0, 512);
+        s.start (0, 512, true);
         s.ownChunkBack (false, false);   // program chunk straight back
         s.process (64, 1, 0);
         s.ownChunkBack (true, false);    // the bank straight back

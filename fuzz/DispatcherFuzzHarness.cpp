@@ -65,12 +65,16 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
 {
     ByteReader in (data, size);
     const double rates[] = { 44100.0, 48000.0, 96000.0, 22050.0 };
-    const double rate = rates[in.u8() % 4];
+    const uint8_t first = in.u8();
+    const double rate = rates[first % 4];
     const auto hostBlockSize = (int32_t) in.below (maxFrames + 1);
     plugin = FuzzModule::openInstance (rate, hostBlockSize);
     lastChunk.clear();
     lastChunkIsBank = false;
-    banksLeft = 1;
+    // Reading or writing a whole bank costs as much as a hundred other steps,
+    // and the chunk fuzzers cover banks in depth: one script in eight may
+    // move one (the top three bits of its first byte all set).
+    banksLeft = (first & 0xe0) == 0xe0 ? 1 : 0;
     chunkPointer = rectPointer = nullptr;
     chunkPointerSize = 0;
     noiseState = 1;
@@ -118,13 +122,23 @@ std::string DispatcherFuzzHarness::checkRecord() const
 std::string DispatcherFuzzHarness::dispatchStep (ByteReader& in)
 {
     const int32_t opcode = (int32_t) in.below (311) - 10;
-    const int32_t index = in.interestingInt();
+    int32_t index = in.interestingInt();
     intptr_t value = in.u8() < 160 ? (intptr_t) in.interestingInt() : (intptr_t) in.u64();
     const float opt = in.interestingFloat();
     const uint8_t pointerChoice = in.u8() % 6;
 
     if (isWindowOpcode (opcode))
         return {};
+
+    // A bank asked for by opcode counts against the script's banks; past
+    // them the program is asked for.
+    if (opcode == effGetChunk && index == 0)
+    {
+        if (banksLeft == 0)
+            index = 1;
+        else
+            --banksLeft;
+    }
 
     if (opcode == effClose)
     {
@@ -224,7 +238,11 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
 
     // At least one sample each, so a block of no frames has samples it must not touch.
     const size_t n = frames > 0 ? (size_t) frames : 0;
-    std::vector<float> inL (std::max<size_t> (n, 1)), inR (inL.size()), outL (inL.size(), 7.0f), outR (inL.size(), 7.0f);
+    const size_t length = std::max<size_t> (n, 1);
+    float* const inL = inLeft.last (length, 0.0f);
+    float* const inR = inRight.last (length, 0.0f);
+    float* const outL = outLeft.last (length, 7.0f);
+    float* const outR = outRight.last (length, 7.0f);
 
     const uint8_t content = in.u8() % 6;
     for (size_t i = 0; i < n; ++i)
@@ -246,15 +264,15 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
         inR[i] = r;
     }
 
-    float* inputs[2] = { inL.data(), inR.data() };
-    float* outputs[2] = { outL.data(), outR.data() };
+    float* inputs[2] = { inL, inR };
+    float* outputs[2] = { outL, outR };
     float** ins = inputs;
     float** outs = outputs;
 
     switch (in.u8() % 8)
     {
         case 1: outs = ins; break;                                   // in place
-        case 2: outputs[0] = inR.data(); outputs[1] = inL.data(); break;   // crossed in place
+        case 2: outputs[0] = inR; outputs[1] = inL; break;   // crossed in place
         case 3: ins = nullptr; break;
         case 4: outs = nullptr; break;
         case 5: inputs[1] = nullptr; break;
@@ -263,8 +281,9 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
     }
 
     const bool separate = ins == inputs && outs == outputs && inputs[1] != nullptr
-                          && outputs[0] == outL.data() && outputs[1] == outR.data();
-    const auto inLBefore = inL, inRBefore = inR;
+                          && outputs[0] == outL && outputs[1] == outR;
+    inLeftBefore.assign (inL, inL + length);
+    inRightBefore.assign (inR, inR + length);
 
     {
         qvhost::FpuGuard guard;
@@ -277,8 +296,8 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
 
     // Separate buffers: the input is the host's and must stay as it was
     // (compared bit for bit: NaN never equals itself).
-    if (separate && (std::memcmp (inL.data(), inLBefore.data(), n * sizeof (float)) != 0
-                     || std::memcmp (inR.data(), inRBefore.data(), n * sizeof (float)) != 0))
+    if (separate && (std::memcmp (inL, inLeftBefore.data(), n * sizeof (float)) != 0
+                     || std::memcmp (inR, inRightBefore.data(), n * sizeof (float)) != 0))
         return "processReplacing wrote into its input";
 
     return {};

@@ -75,11 +75,33 @@ private:
     void* valueSlot = nullptr;
     std::vector<uint8_t> lastChunk;
     bool lastChunkIsBank = false;
-    int banksLeft = 1;   // a whole bank costs as much as a script: one per script
+    int banksLeft = 0;   // a whole bank costs as much as a script: at most one, in few scripts
 
     // What the plug-in handed out and must still keep.
     void* chunkPointer = nullptr;
     intptr_t chunkPointerSize = 0;
     void* rectPointer = nullptr;
     uint32_t noiseState = 1;
+
+    /** A block's channel, kept from block to block: a fresh allocation per
+        block (up to half a megabyte) cost a page fault per page under the
+        sanitizer. The block takes the end of the storage, so a read or write
+        past its last sample still runs off the allocation, where
+        AddressSanitizer reports it. */
+    struct Channel
+    {
+        std::vector<float> storage;
+
+        float* last (size_t n, float fill)
+        {
+            if (storage.size() < n)
+                storage.assign (n, 0.0f);
+            float* start = storage.data() + (storage.size() - n);
+            std::fill (start, start + n, fill);
+            return start;
+        }
+    };
+
+    Channel inLeft, inRight, outLeft, outRight;
+    std::vector<float> inLeftBefore, inRightBefore;
 };

@@ -57,7 +57,9 @@ for target in "${targets[@]}"; do
             options+=(-dict=fuzz/chunk.dict -detect_leaks=0)
             [ "$max_len" != 0 ] && options+=(-max_len="$max_len") ;;
         dispatcher)
-            options+=(-max_len=512) ;;   # up to the script's 64 steps
+            # Up to the script's 64 steps; no leak check after every input,
+            # as for the chunks (LeakSanitizer still checks at the end).
+            options+=(-max_len=512 -detect_leaks=0) ;;
     esac
     seeds=()
     for d in fuzz/corpus/"$kind" fuzz/regressions/"$kind"; do
@@ -66,7 +68,9 @@ for target in "${targets[@]}"; do
     log="$build/fuzz-$target.log"
     t1=$SECONDS
     # No display: the dispatcher makes editor components, never windows.
-    if env -u DISPLAY "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    # Unset, DISPLAY would send JUCE to ":0.0", where another program's X
+    # server may sit (and go away mid-run); no server has this number.
+    if env DISPLAY=:4093 "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
         result="no failure"
     else
         result="FAILED (see $log and $artifacts)"

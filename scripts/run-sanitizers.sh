@@ -53,7 +53,14 @@ configure_asan()
     done
     local list
     list="$(IFS=';'; echo "${dirs[*]}")"
-    configure "$asan_dir" address,undefined "-fsanitize=fuzzer-no-link" "-DQV_TEST_DIRS=$list"
+    # The coverage ignore list goes in under a name that carries a hash of its
+    # text: the compiler cache keys on the flag, not on the file's content.
+    local ignorelist
+    ignorelist="$(realpath -m "$asan_dir")/coverage-ignorelist-$(sha1sum fuzz/coverage-ignorelist.txt | cut -c1-12).txt"
+    mkdir -p "$asan_dir"
+    cp fuzz/coverage-ignorelist.txt "$ignorelist"
+    configure "$asan_dir" address,undefined \
+        "-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$ignorelist" "-DQV_TEST_DIRS=$list"
 }
 
 run_asan()
