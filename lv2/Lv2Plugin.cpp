@@ -354,7 +354,11 @@ namespace
 
         try
         {
-            // Counted as an instance from here on; cleanup ends it.
+            // The processor's timer and change messages (what an open editor
+            // follows) need JUCE's message thread, which nothing in an LV2
+            // host runs for us: the binary runs its own, as the VST module
+            // does, started with the first instance. Counted as an instance
+            // from here on; cleanup ends it.
             MessageThread::acquire();
 
             try
