@@ -169,6 +169,29 @@ TEST (Lv2Render, SyncedDelayFollowsTheTempoTheHostSends)
     }
 }
 
+TEST (Lv2Render, OutputsInTheInputsBuffersGiveTheSameSamples)
+{
+    // Hosts may hand the same buffers for input and output (no lv2:inPlaceBroken).
+    Lv2World w;
+    ASSERT_NE (w.plugin, nullptr);
+    Lv2Instance separate (w, 44100), inPlace (w, 44100, true, true);
+    for (auto* instance : { &separate, &inPlace })
+    {
+        instance->controls[12] = 0.013f;
+        instance->controls[13] = 0.021f;
+        instance->controls[14] = instance->controls[15] = 0.6f;
+        instance->controls[16] = 0.4f;
+        instance->controls[30] = instance->controls[31] = 0.7f;
+    }
+
+    const Stereo signal = testSignal (44100, 20000);
+    Stereo a, b;
+    separate.render (signal.left, signal.right, a.left, a.right, 333);
+    inPlace.render (signal.left, signal.right, b.left, b.right, 333);
+    EXPECT_TRUE (sameBits (a.left, b.left));
+    EXPECT_TRUE (sameBits (a.right, b.right));
+}
+
 TEST (Lv2Render, WithoutAUridMapItStillRendersAndKeepsNoState)
 {
     // lv2apply's way: instantiated with no features at all.

@@ -76,8 +76,11 @@ const LilvNode* Lv2World::uri (const char* text)
 }
 
 //==============================================================================
-Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, bool withUridMap) : world (w)
+Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, bool withUridMap, bool inPlace) : world (w)
 {
+    outL = inPlace ? inL.data() : outBufferL.data();
+    outR = inPlace ? inR.data() : outBufferR.data();
+
     if (world.plugin == nullptr)
         return;
 
@@ -97,8 +100,8 @@ Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, bool withUridMap) : wo
 
     lilv_instance_connect_port (instance, inLeftPort, inL.data());
     lilv_instance_connect_port (instance, inRightPort, inR.data());
-    lilv_instance_connect_port (instance, outLeftPort, outL.data());
-    lilv_instance_connect_port (instance, outRightPort, outR.data());
+    lilv_instance_connect_port (instance, outLeftPort, outL);
+    lilv_instance_connect_port (instance, outRightPort, outR);
     lilv_instance_connect_port (instance, transportPort, transportBuffer.data());
     for (int i = 0; i < numParameters; ++i)
         lilv_instance_connect_port (instance, firstParameterPort + (uint32_t) i, &controls[(size_t) i]);
@@ -161,8 +164,8 @@ void Lv2Instance::run (const float* inLeft, const float* inRight, float* outLeft
     std::copy (inLeft, inLeft + frames, inL.begin());
     std::copy (inRight, inRight + frames, inR.begin());
     lilv_instance_run (instance, frames);
-    std::copy (outL.begin(), outL.begin() + frames, outLeft);
-    std::copy (outR.begin(), outR.begin() + frames, outRight);
+    std::copy (outL, outL + frames, outLeft);
+    std::copy (outR, outR + frames, outRight);
 }
 
 void Lv2Instance::render (const std::vector<float>& left, const std::vector<float>& right,

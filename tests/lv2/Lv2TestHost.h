@@ -69,8 +69,9 @@ class Lv2Instance
 public:
     static constexpr int numParameters = 36;
 
-    /** withUridMap false: instantiated with no features at all, as lv2apply does. */
-    Lv2Instance (Lv2World& world, double sampleRate, bool withUridMap = true);
+    /** withUridMap false: instantiated with no features at all, as lv2apply does.
+        inPlace: the outputs share the inputs' buffers, as many hosts connect them. */
+    Lv2Instance (Lv2World& world, double sampleRate, bool withUridMap = true, bool inPlace = false);
     ~Lv2Instance();
 
     bool valid() const noexcept { return instance != nullptr; }
@@ -122,7 +123,9 @@ private:
 
     Lv2World& world;
     LilvInstance* instance = nullptr;
-    std::array<float, 4096> inL {}, inR {}, outL {}, outR {};
+    std::array<float, 4096> inL {}, inR {}, outBufferL {}, outBufferR {};
+    float* outL = nullptr;
+    float* outR = nullptr;
     alignas (8) std::array<uint8_t, 4096> transportBuffer {};
     bool transportPending = false;
     Transport pending;
