@@ -8,6 +8,8 @@
 #include "lv2/Lv2Contract.h"
 #include "processor/ParameterTable.h"
 
+#include <dlfcn.h>
+#include <lv2/ui/ui.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +113,12 @@ struct HostKind
     bool instanceAccess;
     bool idle;
 };
+
+// Named in test output by their names, not their bytes.
+void PrintTo (const HostKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 std::vector<std::string> optionsFor (const HostKind& kind)
 {
@@ -293,6 +301,71 @@ TEST_F (Lv2UiCycles, OpeningAndClosingTheUiKeepsMemoryAndXResources)
     // A whole editor lost on every opening would be far above this.
     EXPECT_LE (after.whole ("rss-kb") - before.whole ("rss-kb"), 16 * 1024);
 }
+
+} // namespace
+} // namespace edhost
+
+namespace edhost
+{
+namespace
+{
+
+// The UI binary refuses, and cleanly, what it cannot show: each case instantiates it
+// without an X server and must get no UI back (and no crash, no window).
+struct Refusal
+{
+    const char* name;
+    const char* pluginUri;
+    bool parent;
+    const char* bundle;   // null: the bundle under test
+};
+
+void PrintTo (const Refusal& r, std::ostream* out)
+{
+    *out << r.name;
+}
+
+class Lv2UiRefuses : public ::testing::TestWithParam<Refusal>
+{
+};
+
+void ignoreWrite (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}
+
+TEST_P (Lv2UiRefuses, ReturnsNoUi)
+{
+    const Refusal r = GetParam();
+    const std::string bundle = r.bundle != nullptr ? std::string (r.bundle) : bundlePath();
+    void* library = dlopen ((bundlePath() + "/" + Lv2Contract::uiBinary).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    using Get = const LV2UI_Descriptor* (*) (uint32_t);
+    auto get = reinterpret_cast<Get> (dlsym (library, "lv2ui_descriptor"));
+    ASSERT_NE (get, nullptr);
+    const LV2UI_Descriptor* d = get (0);
+    ASSERT_NE (d, nullptr);
+    EXPECT_STREQ (d->URI, Lv2Contract::uiUri);
+    EXPECT_EQ (get (1), nullptr);
+
+    // A parent window that does not exist: it is never reached, as every case fails earlier.
+    LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> ((uintptr_t) 0x1234567) };
+    std::vector<const LV2_Feature*> features;
+    if (r.parent)
+        features.push_back (&parentFeature);
+    features.push_back (nullptr);
+
+    LV2UI_Widget widget = nullptr;
+    EXPECT_EQ (d->instantiate (d, r.pluginUri, bundle.c_str(), ignoreWrite, nullptr, &widget, features.data()), nullptr);
+    EXPECT_EQ (widget, nullptr);
+    dlclose (library);
+}
+
+const Refusal refusals[] = {
+    { "OtherPlugin", "urn:example:another-plugin", true, nullptr },
+    { "NoParentWindow", Lv2Contract::pluginUri, false, nullptr },
+    { "NoDspBinaryForAMirror", Lv2Contract::pluginUri, true, "/nonexistent/QV-DelayTX.lv2" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, Lv2UiRefuses, ::testing::ValuesIn (refusals),
+                          [] (const ::testing::TestParamInfo<Refusal>& info) { return std::string (info.param.name); });
 
 } // namespace
 } // namespace edhost
