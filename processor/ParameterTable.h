@@ -21,5 +21,12 @@ namespace ParameterTable
     extern const char* const identifiers[numParameters];
     extern const float defaults[numParameters];
 
+    /** Readable names for hosts that show whole names (the LV2 plug-in's
+        ports); the VST module keeps showing the identifiers. */
+    extern const char* const fullNames[numParameters];
+
+    /** Whether the parameter is an on/off switch (on at exactly 1, off at 0). */
+    extern const bool isSwitch[numParameters];
+
     constexpr bool isValidIndex (int index) noexcept { return index >= 0 && index < numParameters; }
 }

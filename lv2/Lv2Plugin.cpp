@@ -1,0 +1,454 @@
+// The LV2 plug-in's DSP binary: one instance wraps the same processor the VST
+// module wraps and drives it the same way (prepared under processLock on
+// activation, one processBlock per run with the host's own channel arrays,
+// transport from the host as the processor's host position), and keeps its
+// program state through the LV2 state interface as the program chunk's text.
+#include "lv2/Lv2Contract.h"
+#include "lv2/Lv2Transport.h"
+#include "plugin/MessageThread.h"
+#include "processor/DemoJuceFilter.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace
+{
+    /** The key our program state is kept under. */
+    constexpr const char* programStateKey = "urn:quarvel:qv-delay-tx#programState";
+
+    constexpr uint32_t chunkMagic = 0x21324356;
+
+    uint32_t bitsOf (float v) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        return bits;
+    }
+
+    /** The state-chunk envelope around a document text, as the VST module's
+        program chunk carries it: magic, length (little-endian), the text and
+        two zero bytes. */
+    void wrapInEnvelope (const char* text, size_t length, juce::MemoryBlock& chunk)
+    {
+        chunk.setSize (length + 10, true);
+        auto* bytes = static_cast<uint8_t*> (chunk.getData());
+
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[i] = (uint8_t) (chunkMagic >> (8 * i));
+            bytes[4 + i] = (uint8_t) ((uint32_t) length >> (8 * i));
+        }
+
+        std::memcpy (bytes + 8, text, length);
+    }
+}
+
+class Lv2Instance final : public Lv2InstanceAccess,
+                          public FilterNativeCallbacks
+{
+public:
+    /** uridMap may be null: the description requires it, and every host
+        that sends transport or keeps state gives it, but lv2apply
+        instantiates with no features at all. Without it the instance
+        processes audio and takes port values; the transport port and the
+        state interface do nothing. */
+    Lv2Instance (double rate, const LV2_URID_Map* uridMap)
+        : transport (transportIds), sampleRate (rate > 0.0 ? rate : 44100.0), hasUridMap (uridMap != nullptr)
+    {
+        if (hasUridMap)
+        {
+            transportIds.map (*uridMap);
+            atomString = uridMap->map (uridMap->handle, LV2_ATOM__String);
+            programStateUrid = uridMap->map (uridMap->handle, programStateKey);
+        }
+
+        filter = std::make_unique<DemoJuceFilter>();
+        filter->numInputChannels = 2;
+        filter->numOutputChannels = 2;
+        filter->attachHost (this);
+
+        // A port value is applied when it differs from the last one seen on
+        // that port; the processor starts at its defaults, so those count as seen.
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            lastPortBits[(size_t) i].store (bitsOf (filter->getParameter (i)), std::memory_order_relaxed);
+    }
+
+    ~Lv2Instance() override
+    {
+        editor.reset();
+        filter->attachHost (nullptr);
+        filter.reset();
+    }
+
+    //==============================================================================
+    DemoJuceFilter& processor() noexcept override { return *filter; }
+
+    void setGestureSink (Lv2GestureSink* sink) noexcept override
+    {
+        gestureSink.store (sink);
+    }
+
+    void applyParameterValue (int index, float value) noexcept override
+    {
+        // The UI hears of the host's port values too; the same rule as for
+        // the ports in run keeps a stale port value from overwriting a
+        // restored state through the UI.
+        if (! ParameterTable::isValidIndex (index) || adoptPortValues.load())
+            return;
+
+        if (bitsOf (value) != lastPortBits[(size_t) index].load (std::memory_order_relaxed))
+            filter->setParameter (index, value);
+    }
+
+    Lv2EditorHost& editorHost() override
+    {
+        const std::lock_guard<std::mutex> lock (editorMutex);
+
+        if (editor == nullptr)
+            editor = makeLv2EditorHost (*this);
+
+        return *editor;
+    }
+
+    //==============================================================================
+    bool queryHostPosition (HostPosition& position) override
+    {
+        // Asked from processBlock, on the audio thread, like everything the
+        // transport holds.
+        return transport.toHostPosition (position, sampleRate);
+    }
+
+    void reportParameterChange (int index, float value) override
+    {
+        // The processor first, then the UI that turns it into a port write.
+        filter->setParameter (index, value);
+
+        if (auto* sink = gestureSink.load())
+            sink->parameterChanged (index, value);
+    }
+
+    void beginParameterGesture() override
+    {
+        if (auto* sink = gestureSink.load())
+            sink->gestureBegin();
+    }
+
+    void endParameterGesture() override
+    {
+        if (auto* sink = gestureSink.load())
+            sink->gestureEnd();
+    }
+
+    //==============================================================================
+    void connectPort (uint32_t port, void* data) noexcept
+    {
+        switch (port)
+        {
+            case Lv2Contract::audioInLeft:    audioIn[0] = static_cast<float*> (data); return;
+            case Lv2Contract::audioInRight:   audioIn[1] = static_cast<float*> (data); return;
+            case Lv2Contract::audioOutLeft:   audioOut[0] = static_cast<float*> (data); return;
+            case Lv2Contract::audioOutRight:  audioOut[1] = static_cast<float*> (data); return;
+            case Lv2Contract::transport:      transportPort = static_cast<const LV2_Atom_Sequence*> (data); return;
+            default: break;
+        }
+
+        if (port >= Lv2Contract::firstParameter && port < Lv2Contract::numPorts)
+            controlPorts[port - Lv2Contract::firstParameter] = static_cast<const float*> (data);
+    }
+
+    // The host may activate or deactivate from another thread while a block
+    // runs (it should not, but device changes do happen), so preparing and
+    // releasing take the lock each block holds, as the VST wrapper's
+    // resume and suspend do.
+    void activate()
+    {
+        const juce::ScopedLock sl (filter->processLock);
+        processing = true;
+        filter->sampleRate = sampleRate;
+        filter->blockSize = 0;
+        filter->prepareToProcess (sampleRate, 0);
+        midiBuffer.clear();
+    }
+
+    void deactivate()
+    {
+        const juce::ScopedLock sl (filter->processLock);
+        filter->releaseProcessing();
+        midiBuffer.clear();
+        processing = false;
+    }
+
+    void run (uint32_t frames)
+    {
+        if (! processing)
+            activate();
+
+        if (transportPort != nullptr && hasUridMap)
+            transport.readSequence (transportPort);
+
+        applyPortValues();
+
+        // A host that leaves an audio port unconnected gets an empty block
+        // (engine update and position refresh only) rather than a crash.
+        static float unused[1] = {};
+        static float* placeholder[2] = { unused, unused };
+        const bool usable = audioIn[0] != nullptr && audioIn[1] != nullptr
+                         && audioOut[0] != nullptr && audioOut[1] != nullptr;
+        const bool empty = ! usable || frames == 0 || frames > (uint32_t) std::numeric_limits<int>::max();
+        const int numSamples = empty ? 0 : (int) frames;
+
+        const juce::AudioBuffer<float> input (empty ? placeholder : audioIn.data(), 2, numSamples);
+        juce::AudioBuffer<float> output (empty ? placeholder : audioOut.data(), 2, numSamples);
+
+        {
+            const juce::ScopedLock sl (filter->processLock);
+            filter->processBlock (input, output, false, midiBuffer);
+
+            if (! midiBuffer.isEmpty())
+                midiBuffer.clear();
+        }
+
+        transport.advance (frames, sampleRate);
+    }
+
+    //==============================================================================
+    LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle)
+    {
+        if (! hasUridMap)
+            return LV2_STATE_ERR_NO_FEATURE;
+
+        juce::MemoryBlock chunk;
+        filter->getProgramState (chunk);
+
+        // The document inside the envelope, with its terminating zero.
+        if (chunk.getSize() < 10)
+            return LV2_STATE_ERR_UNKNOWN;
+
+        const auto* text = static_cast<const char*> (chunk.getData()) + 8;
+        const size_t length = chunk.getSize() - 10;
+
+        return store (handle, programStateUrid, text, length + 1, atomString,
+                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
+
+    LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+    {
+        if (! hasUridMap)
+            return LV2_STATE_ERR_NO_FEATURE;
+
+        size_t size = 0;
+        uint32_t type = 0, flags = 0;
+        const void* value = retrieve (handle, programStateUrid, &size, &type, &flags);
+
+        if (value == nullptr)
+            return LV2_STATE_ERR_NO_PROPERTY;
+
+        if (type != atomString)
+            return LV2_STATE_ERR_BAD_TYPE;
+
+        const auto* text = static_cast<const char*> (value);
+        const size_t length = strnlen (text, size);
+
+        if (length == 0 || length > (size_t) std::numeric_limits<int>::max() - 16)
+            return LV2_STATE_ERR_UNKNOWN;
+
+        juce::MemoryBlock chunk;
+        wrapInEnvelope (text, length, chunk);
+
+        // What the processor would refuse changes nothing here either (not
+        // even which port values count as seen).
+        const auto document = AudioFilterBase::readXmlChunk (chunk.getData(), (int) chunk.getSize());
+
+        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
+            return LV2_STATE_ERR_UNKNOWN;
+
+        filter->setProgramState (chunk.getData(), (int) chunk.getSize());
+
+        // The ports may still hold the values from before the restore: the
+        // next block takes them as seen instead of applying them, so only
+        // values the host sets after that change the restored state.
+        adoptPortValues.store (true);
+        return LV2_STATE_SUCCESS;
+    }
+
+private:
+    void applyPortValues() noexcept
+    {
+        const bool adopt = adoptPortValues.load() && adoptPortValues.exchange (false);
+
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        {
+            const float* port = controlPorts[(size_t) i];
+
+            if (port == nullptr)
+                continue;
+
+            const float v = *port;
+            const uint32_t bits = bitsOf (v);
+            auto& last = lastPortBits[(size_t) i];
+
+            if (bits == last.load (std::memory_order_relaxed))
+                continue;
+
+            last.store (bits, std::memory_order_relaxed);
+
+            if (! adopt)
+                filter->setParameter (i, v);
+        }
+    }
+
+    Lv2Transport::Urids transportIds;
+    Lv2Transport transport;
+    LV2_URID atomString = 0, programStateUrid = 0;
+    const double sampleRate;
+    const bool hasUridMap;
+
+    std::unique_ptr<DemoJuceFilter> filter;
+    juce::MidiBuffer midiBuffer;
+    bool processing = false;
+
+    std::array<float*, 2> audioIn {}, audioOut {};
+    const LV2_Atom_Sequence* transportPort = nullptr;
+    std::array<const float*, ParameterTable::numParameters> controlPorts {};
+    std::array<std::atomic<uint32_t>, ParameterTable::numParameters> lastPortBits;
+    std::atomic<bool> adoptPortValues { false };
+
+    std::atomic<Lv2GestureSink*> gestureSink { nullptr };
+    std::mutex editorMutex;
+    std::unique_ptr<Lv2EditorHost> editor;
+};
+
+//==============================================================================
+namespace
+{
+    // The handle is the instance as an Lv2InstanceAccess (what the UI finds
+    // behind instance-access), converted back the same way.
+    LV2_Handle toHandle (Lv2Instance* instance) noexcept
+    {
+        return static_cast<Lv2InstanceAccess*> (instance);
+    }
+
+    Lv2Instance& fromHandle (LV2_Handle handle) noexcept
+    {
+        return *static_cast<Lv2Instance*> (static_cast<Lv2InstanceAccess*> (handle));
+    }
+
+    LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
+    {
+        const LV2_URID_Map* map = nullptr;
+
+        for (auto f = features; f != nullptr && *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+                map = static_cast<const LV2_URID_Map*> ((*f)->data);
+
+        if (map != nullptr && map->map == nullptr)
+            map = nullptr;
+
+        try
+        {
+            // Counted as an instance from here on; cleanup ends it.
+            MessageThread::acquire();
+
+            try
+            {
+                return toHandle (new Lv2Instance (rate, map));
+            }
+            catch (...)
+            {
+                MessageThread::release();
+                return nullptr;
+            }
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+
+    void connectPort (LV2_Handle handle, uint32_t port, void* data)
+    {
+        fromHandle (handle).connectPort (port, data);
+    }
+
+    void activate (LV2_Handle handle)
+    {
+        try { fromHandle (handle).activate(); }
+        catch (...) {}
+    }
+
+    void run (LV2_Handle handle, uint32_t frames)
+    {
+        try { fromHandle (handle).run (frames); }
+        catch (...) {}
+    }
+
+    void deactivate (LV2_Handle handle)
+    {
+        try { fromHandle (handle).deactivate(); }
+        catch (...) {}
+    }
+
+    void cleanup (LV2_Handle handle)
+    {
+        try
+        {
+            // Timers fire on the message thread; deleting there means none of
+            // them can be running on this instance while it goes away.
+            auto* instance = &fromHandle (handle);
+            MessageThread::callSync ([instance] { delete instance; });
+            MessageThread::release();
+        }
+        catch (...)
+        {
+        }
+    }
+
+    LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle,
+                                uint32_t, const LV2_Feature* const*)
+    {
+        try { return fromHandle (handle).save (store, stateHandle); }
+        catch (...) { return LV2_STATE_ERR_UNKNOWN; }
+    }
+
+    LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle,
+                                   uint32_t, const LV2_Feature* const*)
+    {
+        try { return fromHandle (handle).restore (retrieve, stateHandle); }
+        catch (...) { return LV2_STATE_ERR_UNKNOWN; }
+    }
+
+    const LV2_State_Interface stateInterface { saveState, restoreState };
+
+    const void* extensionData (const char* uri)
+    {
+        if (uri != nullptr && std::strcmp (uri, LV2_STATE__interface) == 0)
+            return &stateInterface;
+
+        return nullptr;
+    }
+
+    const LV2_Descriptor descriptor {
+        Lv2Contract::pluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData
+    };
+}
+
+extern "C" __attribute__((visibility ("default"))) const LV2_Descriptor* lv2_descriptor (uint32_t index)
+{
+    return index == 0 ? &descriptor : nullptr;
+}
+
+// Normally the last instance cleaned up has stopped the message thread
+// already. A host that unloads the binary with instances still alive gets
+// the thread ended here, so no code runs from unmapped memory.
+__attribute__((destructor)) static void qvLv2Unload()
+{
+    MessageThread::abandon();
+}
