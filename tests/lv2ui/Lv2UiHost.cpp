@@ -334,17 +334,52 @@ private:
             // singletons); the measuring starts after it.
             if (cycle == 0)
             {
+                settle();
                 before = qvhost::ResourceMeter::measure (display);
                 log.write ("resources when=before " + before.describe());
             }
         }
 
+        settle();
         const auto after = qvhost::ResourceMeter::measure (display);
         log.write ("resources when=after " + after.describe());
+        logTopLevelWindows();
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         log.write ("cycles count=" + std::to_string (options.cycles) + " painted=" + std::to_string (painted)
                    + " seconds=" + number (seconds));
         return 0;
+    }
+
+    /** The windows at the top of the screen's tree, for telling whose a window is. */
+    void logTopLevelWindows()
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes a {};
+            XGetWindowAttributes (display, children[i], &a);
+            Window r2 = 0, p2 = 0, *grand = nullptr;
+            unsigned int n = 0;
+            XQueryTree (display, children[i], &r2, &p2, &grand, &n);
+            if (grand != nullptr)
+                XFree (grand);
+            log.write ("top-level window=" + hex (children[i]) + " width=" + std::to_string (a.width) + " height="
+                       + std::to_string (a.height) + " mapped=" + std::to_string (a.map_state) + " children=" + std::to_string (n));
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    /** A few turns of the loop before a measurement: the plug-in's X connection has
+        flushed the destruction of the last editor window by then (a window that stayed
+        would stay for good, and one more with every cycle). */
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            step();
     }
 
     static void writeFunction (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,

@@ -292,7 +292,11 @@ TEST_F (Lv2UiCycles, OpeningAndClosingTheUiKeepsMemoryAndXResources)
     RecordProperty ("x_resources_before", (int) before.whole ("x-resources"));
     RecordProperty ("x_resources_after", (int) after.whole ("x-resources"));
 
-    EXPECT_EQ (after.whole ("windows"), before.whole ("windows"));
+    std::string topLevel;
+    for (const auto& e : named (events, "top-level"))
+        topLevel += "\n  " + e.text ("window") + " " + e.text ("width") + "x" + e.text ("height") + " mapped="
+                    + e.text ("mapped") + " children=" + e.text ("children");
+    EXPECT_EQ (after.whole ("windows"), before.whole ("windows")) << "top-level windows at the end:" << topLevel;
     if (before.whole ("x-resources") >= 0)
     {
         EXPECT_EQ (after.whole ("x-connections"), before.whole ("x-connections"));
