@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
 # The main job: build the plug-in and the host tool, install the module into
-# the LinuxVST folder, show what a host sees when it loads it, and take a
-# picture of its editor inside the host tool's window.
-#   QV_VST_DIR   where to install (default: ~/.vst)
+# the LinuxVST folder and the LV2 bundle into the LV2 folder, show what a host
+# sees when it loads each, and take a picture of the editor inside the host
+# tool's window.
+#   QV_VST_DIR   where to install the VST module (default: ~/.vst)
+#   QV_LV2_DIR   where to install the LV2 bundle (default: ~/.lv2)
 #   QV_BUILD_DIR build tree (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# gui: Xvfb for the editor picture when there is no display
-scripts/install-deps.sh build gui
+# gui: Xvfb for the editor picture when there is no display; lv2: lv2info
+scripts/install-deps.sh build gui lv2
 build="${QV_BUILD_DIR:-build}"
 vstdir="${QV_VST_DIR:-$HOME/.vst}"
+lv2dir="${QV_LV2_DIR:-$HOME/.lv2}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target QV-DelayTX qvhost -j"$(nproc)"
+cmake --build "$build" --target QV-DelayTX qvhost qv_lv2_bundle -j"$(nproc)"
 mkdir -p "$vstdir"
 install -m 0755 "$build/QV-DelayTX.so" "$vstdir/QV-DelayTX.so"
 echo "Installed $vstdir/QV-DelayTX.so"
 "$build/qvhost" info "$vstdir/QV-DelayTX.so"
+
+# The LV2 bundle (binaries, descriptions, presets) replaces any older copy as a whole.
+bundle="$lv2dir/QV-DelayTX.lv2"
+mkdir -p "$lv2dir"
+rm -rf "$bundle"
+cp -R "$build/QV-DelayTX.lv2" "$bundle"
+echo "Installed $bundle"
+LV2_PATH="$lv2dir" lv2info urn:quarvel:qv-delay-tx
 
 # The editor as a host shows it: opened in qvhost's own window, saved once painted.
 picture="$build/editor-in-host.png"

@@ -1,0 +1,206 @@
+// The state interface keeps the program chunk's document text: saved as the
+// VST module's program chunk carries it, restored into a fresh instance as
+// it was, and anything else refused without a change.
+#include "lv2/Lv2Contract.h"
+#include "processor/ParameterTable.h"
+#include "tests/lv2/Lv2TestHost.h"
+#include "tests/lv2/Lv2TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+
+using namespace qvlv2;
+
+namespace
+{
+
+constexpr const char* stateKey = "urn:quarvel:qv-delay-tx#programState";
+constexpr int fDelayLeft = 12, fFeedbackLeft = 14, fFilterHPButton = 20, fMixRight = 31;
+
+std::vector<uint8_t> bytesOf (const std::string& text, bool withZero = true)
+{
+    std::vector<uint8_t> bytes (text.begin(), text.end());
+    if (withZero)
+        bytes.push_back (0);
+    return bytes;
+}
+
+void runBlock (Lv2Instance& instance)
+{
+    std::vector<float> silence (64, 0.0f), outL (64), outR (64);
+    instance.run (silence.data(), silence.data(), outL.data(), outR.data(), 64);
+}
+
+class Lv2State : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE (w.plugin, nullptr) << "no plug-in in " << bundlePath(); }
+
+    /** An instance with some values set through its ports. */
+    std::unique_ptr<Lv2Instance> configured()
+    {
+        auto instance = std::make_unique<Lv2Instance> (w, 48000);
+        instance->controls[fDelayLeft] = 0.375f;
+        instance->controls[fFeedbackLeft] = 0.25f;
+        instance->controls[fFilterHPButton] = 1.0f;
+        instance->controls[fMixRight] = 0.8f;
+        runBlock (*instance);
+        return instance;
+    }
+
+    Lv2World w;
+};
+
+TEST_F (Lv2State, SavesTheProgramChunkTextAsAPortableString)
+{
+    Lv2Instance fresh (w, 44100);
+    runBlock (fresh);
+    const auto saved = fresh.saveDirect();
+    ASSERT_EQ (saved.status, LV2_STATE_SUCCESS);
+    EXPECT_EQ (saved.key, stateKey);
+    EXPECT_EQ (saved.type, LV2_ATOM__String);
+    EXPECT_EQ (saved.flags, (uint32_t) (LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
+    ASSERT_FALSE (saved.bytes.empty());
+    EXPECT_EQ (saved.bytes.back(), 0) << "an atom:String ends with its zero";
+
+    // The VST module's program chunk at its defaults: the same document inside the envelope.
+    qvtest::TempFolder folder;
+    const auto r = qvtest::runQvhost ({ "chunk", "get", vstModulePath(), "--program", folder.file ("chunk.bin") });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+    const std::string chunk = qvtest::readFile (folder.file ("chunk.bin"));
+    ASSERT_GT (chunk.size(), 10u);
+    EXPECT_EQ (fresh.programStateText(), chunk.substr (8, chunk.size() - 10));
+}
+
+TEST_F (Lv2State, RestoresIntoAFreshInstanceAndStalePortValuesDoNotUndoIt)
+{
+    auto source = configured();
+    const std::string saved = source->programStateText();
+    EXPECT_EQ (valueIn (saved, "fFeedbackLeft"), 0.25f);
+
+    // The fresh instance's ports keep their defaults throughout, as a host's
+    // may until it sets them again.
+    Lv2Instance target (w, 48000);
+    runBlock (target);
+    ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (saved)), LV2_STATE_SUCCESS);
+    runBlock (target);
+    runBlock (target);
+    EXPECT_EQ (target.programStateText(), saved);
+
+    // A port the host changes afterwards does apply.
+    target.controls[fFeedbackLeft] = 0.7f;
+    runBlock (target);
+    EXPECT_EQ (valueIn (target.programStateText(), "fFeedbackLeft"), 0.7f);
+    EXPECT_EQ (valueIn (target.programStateText(), "fDelayLeft"), 0.375f);
+}
+
+TEST_F (Lv2State, PortValuesWrittenBeforeTheRestoreDoNotUndoIt)
+{
+    // A host that fills its control buffers (here: zeros) and restores the
+    // state before the first block: the restored state is what plays.
+    const std::string saved = configured()->programStateText();
+    Lv2Instance target (w, 48000);
+    target.controls.fill (0.0f);
+    ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (saved)), LV2_STATE_SUCCESS);
+    runBlock (target);
+    EXPECT_EQ (target.programStateText(), saved);
+
+    target.controls[fMixRight] = 0.25f;
+    runBlock (target);
+    EXPECT_EQ (valueIn (target.programStateText(), "fMixRight"), 0.25f);
+    EXPECT_EQ (valueIn (target.programStateText(), "fOnButton"), 1.0f);
+}
+
+TEST_F (Lv2State, PortValuesTheUiHearsOfFollowTheSameRule)
+{
+    // The UI passes the host's port values on through instance access; one
+    // the ports already had does not undo a restore, a new one applies.
+    auto source = configured();
+    const std::string saved = source->programStateText();
+    Lv2Instance target (w, 48000);
+    runBlock (target);
+    ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (saved)), LV2_STATE_SUCCESS);
+    runBlock (target);
+
+    auto* access = static_cast<Lv2InstanceAccess*> (target.handle());
+    access->applyParameterValue (fFeedbackLeft, target.controls[fFeedbackLeft]);
+    EXPECT_EQ (target.programStateText(), saved);
+
+    access->applyParameterValue (fFeedbackLeft, 0.6f);
+    EXPECT_EQ (valueIn (target.programStateText(), "fFeedbackLeft"), 0.6f);
+    access->applyParameterValue (99, 0.6f);
+    access->applyParameterValue (-1, 0.6f);
+}
+
+TEST_F (Lv2State, RoundTripsThroughLilvStateAsHostsKeepIt)
+{
+    auto source = configured();
+    const std::string turtle = source->saveLilvState();
+    ASSERT_NE (turtle.find (stateKey), std::string::npos) << turtle;
+
+    Lv2Instance target (w, 48000);
+    runBlock (target);
+    ASSERT_TRUE (target.restoreLilvState (turtle));
+    runBlock (target);
+    EXPECT_EQ (target.programStateText(), source->programStateText());
+    EXPECT_EQ (target.controls, source->controls);
+}
+
+TEST_F (Lv2State, BadStateChangesNothing)
+{
+    const std::string good = configured()->programStateText();
+    std::string bank = good;
+    bank.replace (bank.find ("QV-DELAY_TX_PRESET"), 18, "QV-DELAY_TX_BANK");
+
+    struct BadCase
+    {
+        const char* what;
+        std::string type;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<BadCase> cases {
+        { "not XML", LV2_ATOM__String, bytesOf ("hello, this is no state") },
+        { "a document cut short", LV2_ATOM__String, bytesOf (good.substr (0, good.size() / 2)) },
+        { "another element (the bank's)", LV2_ATOM__String, bytesOf (bank) },
+        { "empty", LV2_ATOM__String, bytesOf ("") },
+        { "the right text under another type", LV2_ATOM__Chunk, bytesOf (good) },
+        { "zero bytes only", LV2_ATOM__String, std::vector<uint8_t> (16, 0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Lv2Instance instance (w, 48000);
+        instance.controls[fMixRight] = 0.1f;
+        runBlock (instance);
+        const std::string before = instance.programStateText();
+
+        EXPECT_NE (instance.restoreDirect (stateKey, c.type, c.bytes), LV2_STATE_SUCCESS);
+        runBlock (instance);
+        EXPECT_EQ (instance.programStateText(), before);
+
+        // The ports go on working as before.
+        instance.controls[fDelayLeft] = 0.5f;
+        runBlock (instance);
+        EXPECT_EQ (valueIn (instance.programStateText(), "fDelayLeft"), 0.5f);
+    }
+
+    // Nothing stored under the key at all.
+    Lv2Instance instance (w, 48000);
+    runBlock (instance);
+    const std::string before = instance.programStateText();
+    EXPECT_EQ (instance.restoreDirect ("urn:qvtest:other-key", LV2_ATOM__String, bytesOf (good)), LV2_STATE_ERR_NO_PROPERTY);
+    EXPECT_EQ (instance.programStateText(), before);
+}
+
+TEST_F (Lv2State, TextWithoutItsZeroIsTakenUpToTheGivenSize)
+{
+    // A host may hand over the string's bytes without the terminating zero.
+    const std::string good = configured()->programStateText();
+    Lv2Instance instance (w, 48000);
+    runBlock (instance);
+    EXPECT_EQ (instance.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (good, false)), LV2_STATE_SUCCESS);
+    EXPECT_EQ (instance.programStateText(), good);
+}
+
+} // namespace
