@@ -278,7 +278,7 @@ int cycleCount()
     return n > 0 ? n : 200;
 }
 
-TEST_F (Lv2UiCycles, OpeningAndClosingTheUiKeepsMemoryAndXResources)
+TEST_F (Lv2UiCycles, OpenCloseCyclesKeepMemoryAndXResources)
 {
     const int cycles = cycleCount();
     UiHostRun host (*server, { "--cycles", std::to_string (cycles) });
