@@ -8,6 +8,7 @@
 // Events (one a line, name then key=value): ready, resize, write, touch,
 // cycles, resources, saved, closed. Commands, appended to the command file:
 //   set PORT VALUE   the host changes a control port and tells the UI (port_event)
+//   destroy-parent   destroys the host's window (and the editor's with it), UI still open
 //   close            closes the UI and ends the host
 // --cycles N opens and closes the UI N times (each time until it has painted),
 // measuring memory and X resources after the first cycle and after the last.
@@ -297,6 +298,13 @@ private:
             else if (verb == "close")
             {
                 closeRequested = true;
+            }
+            else if (verb == "destroy-parent")
+            {
+                // What a host does that tears its window down before it cleans up the UI.
+                window->destroy();
+                XSync (display, False);
+                log.write ("parent-destroyed");
             }
         }
     }

@@ -266,6 +266,22 @@ TEST_P (Lv2UiInHost, AHostChangeOfAPortMovesTheEditorWithoutAWriteBack)
     EXPECT_TRUE (host.close()) << host.outcome();
 }
 
+TEST_P (Lv2UiInHost, AHostThatDestroysItsWindowFirstStillClosesTheUiCleanly)
+{
+    UiHostRun host (*server, optionsFor (GetParam()));
+    const auto ready = host.waitFor ("ready");
+    ASSERT_TRUE (ready) << host.outcome();
+    ASSERT_FALSE (settledPictureAfter ((unsigned long) ready->whole ("parent"), qvhost::WindowPicture {}, 10.0).isBlank());
+
+    host.command ("destroy-parent");
+    ASSERT_TRUE (host.waitFor ("parent-destroyed")) << host.outcome();
+    // The X errors the editor's window meets now are the plug-in's to swallow; the host
+    // (whose Xlib handler would end the process) hears of none.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_TRUE (host.close()) << host.outcome();
+    EXPECT_TRUE (host.waitFor ("closed", 1.0));
+}
+
 INSTANTIATE_TEST_SUITE_P (HostKinds, Lv2UiInHost, ::testing::ValuesIn (hostKinds),
                           [] (const ::testing::TestParamInfo<HostKind>& info) { return std::string (info.param.name); });
 
