@@ -26,14 +26,10 @@ namespace edhost
 namespace
 {
 
-/** The build's LV2 bundle when it has its DSP binary, the stand-in bundle otherwise. */
+/** The build's LV2 bundle. */
 std::string bundlePath()
 {
-    const std::string real = buildDir() + "/" + Lv2Contract::bundleName;
-    if (::access ((real + "/" + Lv2Contract::dspBinary).c_str(), R_OK) == 0
-        && ::access ((real + "/manifest.ttl").c_str(), R_OK) == 0)
-        return real;
-    return QV_LV2_STUB_BUNDLE;
+    return QV_LV2_BUNDLE;
 }
 
 /** One run of qv-lv2-uihost, its events read along, commands appended to its command file. */
