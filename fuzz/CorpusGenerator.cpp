@@ -146,10 +146,11 @@ struct Script
     void control (int k) { u8 (100); u8 (k); }                 // k / 255
     void floatBits (float f) { uint32_t b; std::memcpy (&b, &f, 4); u8 (255); u32 (b); }
 
-    /** banks: the script may move one whole bank (the harness allows it in few scripts). */
+    /** banks: the script may move one whole bank (the harness allows it in few
+        scripts); such a script runs at 22.05 kHz. */
     void start (int rateChoice, int blockSize, bool banks = false)
     {
-        u8 (rateChoice | (banks ? 0xe0 : 0));
+        u8 (banks ? 0xff : rateChoice);
         u16 (blockSize);
     }
 
@@ -180,6 +181,8 @@ struct Script
     {
         u8 (8);
         u8 (sizeChoice);
+        if (sizeChoice == 255)
+            u8 (255);   // the very large block
         if (sizeChoice >= 250)
             u16 (pick);
         else

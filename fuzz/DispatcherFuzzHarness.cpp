@@ -72,9 +72,10 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     lastChunk.clear();
     lastChunkIsBank = false;
     // Reading or writing a whole bank costs as much as a hundred other steps,
-    // and the chunk fuzzers cover banks in depth: one script in eight may
-    // move one (the top three bits of its first byte all set).
-    banksLeft = (first & 0xe0) == 0xe0 ? 1 : 0;
+    // and the chunk fuzzers cover banks in depth: a script may move one only
+    // when its first byte is 0xff (one in 256 new scripts; what the corpus
+    // keeps of them, mutated, keeps its first byte).
+    banksLeft = first == 0xff ? 1 : 0;
     chunkPointer = rectPointer = nullptr;
     chunkPointerSize = 0;
     noiseState = 1;
@@ -234,7 +235,10 @@ std::string DispatcherFuzzHarness::processStep (ByteReader& in)
     else if (sizeChoice < 225) frames = (int32_t) (in.u8() % 65);
     else if (sizeChoice < 250) frames = nonPositive[in.u8() % 4];
     else if (sizeChoice < 255) frames = (int32_t) in.below (maxFrames + 1);
-    else                       frames = 65536 + (int32_t) in.below (65536);   // a very large block
+    // A very large block, one in 65,536: at one in 256 such blocks had been
+    // three quarters of all frames processed.
+    else if (in.u8() == 255)   frames = 65536 + (int32_t) in.below (65536);
+    else                       frames = (int32_t) in.below (maxFrames + 1);
 
     // At least one sample each, so a block of no frames has samples it must not touch.
     const size_t n = frames > 0 ? (size_t) frames : 0;
