@@ -104,7 +104,11 @@ public:
         if (! ParameterTable::isValidIndex (index) || adoptPortValues.load())
             return;
 
-        if (bitsOf (value) != lastPortBits[(size_t) index].load (std::memory_order_relaxed))
+        // The value counts as seen on the port: a private copy that never
+        // runs would otherwise compare every value with where it started.
+        const uint32_t bits = bitsOf (value);
+
+        if (lastPortBits[(size_t) index].exchange (bits, std::memory_order_relaxed) != bits)
             filter->setParameter (index, value);
     }
 
@@ -129,7 +133,13 @@ public:
     void reportParameterChange (int index, float value) override
     {
         // The processor first, then the UI that turns it into a port write.
+        // The host writes that value into the port next; counted as seen, it
+        // is not applied a second time, and a host value that differs from
+        // the gesture's (automation back to where the port was) still is.
         filter->setParameter (index, value);
+
+        if (ParameterTable::isValidIndex (index))
+            lastPortBits[(size_t) index].store (bitsOf (value), std::memory_order_relaxed);
 
         if (auto* sink = gestureSink.load())
             sink->parameterChanged (index, value);
