@@ -1,4 +1,5 @@
 #include "processor/BankAttributes.h"
+#include <array>
 #include <cstring>
 
 namespace
@@ -80,11 +81,31 @@ bool BankAttributes::slotFor (const char* name, size_t length, int& program, int
 
     const size_t prefixLength = length - digits;
 
+    // The slots' names and lengths, measured once.
+    struct Prefix
+    {
+        const char* text;
+        size_t length;
+    };
+
+    static const auto prefixes = []
+    {
+        std::array<Prefix, (size_t) slotsPerProgram> all {};
+
+        for (int s = 0; s < slotsPerProgram; ++s)
+        {
+            const char* text = s < ParameterTable::numParameters ? ParameterTable::identifiers[s] : programNamePrefix;
+            all[(size_t) s] = { text, std::strlen (text) };
+        }
+
+        return all;
+    }();
+
     for (int s = 0; s < slotsPerProgram; ++s)
     {
-        const char* prefix = s < ParameterTable::numParameters ? ParameterTable::identifiers[s] : programNamePrefix;
+        const auto& prefix = prefixes[(size_t) s];
 
-        if (std::strlen (prefix) == prefixLength && equalsIgnoringAsciiCase (name, prefix, prefixLength))
+        if (prefix.length == prefixLength && equalsIgnoringAsciiCase (name, prefix.text, prefixLength))
         {
             program = p;
             slot = s;
