@@ -217,6 +217,13 @@ TEST_P (Lv2UiInHost, PaintsTheEditorAndTurnsAKnobDragIntoPortWritesBracketedByTo
     const qvhost::WindowPicture turned = settledPictureAfter (parent, shown);
     EXPECT_GT (countInside (changedPixels (shown, turned), Layout::feedbackKnob), 0u);
 
+    // The host takes the knob back to where it started (automation, an undo): the editor
+    // follows, though the value is the one the UI opened with.
+    host.command ("set " + std::to_string (feedbackPort) + " " + std::to_string (ParameterTable::defaults[Layout::fFeedbackLeft]));
+    ASSERT_TRUE (host.waitFor ("set")) << host.outcome();
+    const qvhost::WindowPicture back = settledPictureAfter (parent, turned);
+    EXPECT_EQ (countOutside (changedPixels (shown, back), { Layout::feedbackValue }), 0u);
+
     // The power switch (parameter 0, the first parameter port): one click, off.
     constexpr uint32_t powerPort = Lv2Contract::parameterPort (Layout::fOnButton);
     pointer->click (parent, Layout::powerSwitch.centre());
