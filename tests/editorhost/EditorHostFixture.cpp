@@ -1,4 +1,6 @@
 #include "tests/editorhost/EditorHostFixture.h"
+
+#include <cstdlib>
 #include "host/HostWindow.h"
 
 #include <unistd.h>
@@ -86,6 +88,13 @@ size_t EditorHostFixture::countInside (const std::vector<std::pair<int, int>>& c
     for (const auto& [x, y] : changes)
         inside += area.contains (x, y) ? 1 : 0;
     return inside;
+}
+
+int EditorHostFixture::cycleCount (const char* variable, int otherwise)
+{
+    const char* text = std::getenv (variable);
+    const int n = text != nullptr ? std::atoi (text) : 0;
+    return n > 0 ? n : otherwise;
 }
 
 std::vector<HostEvent> EditorHostFixture::named (const std::vector<HostEvent>& events, const std::string& name)

@@ -59,6 +59,9 @@ protected:
     /** The events named `name` written so far. */
     static std::vector<HostEvent> named (const std::vector<HostEvent>& events, const std::string& name);
 
+    /** An open/close cycle count: the environment variable's when it is a positive number. */
+    static int cycleCount (const char* variable, int otherwise);
+
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<PointerDriver> pointer;
     std::unique_ptr<ScratchFolder> scratch;

@@ -13,17 +13,10 @@ namespace
 
 using EditorInHostWindow = EditorHostFixture;
 
-int cycleCount()
-{
-    // 1000 by default (about a minute); QV_EDITOR_CYCLES sets another count.
-    const char* text = std::getenv ("QV_EDITOR_CYCLES");
-    const int n = text != nullptr ? std::atoi (text) : 0;
-    return n > 0 ? n : 1000;
-}
-
 TEST_F (EditorInHostWindow, OpenCloseCyclesKeepMemoryAndXResources)
 {
-    const int cycles = cycleCount();
+    // 1000 by default (about a minute); QV_EDITOR_CYCLES sets another count.
+    const int cycles = cycleCount ("QV_EDITOR_CYCLES", 1000);
     QvhostEditor host (*server, { "--open-close", std::to_string (cycles) });
     ASSERT_TRUE (host.finish (600.0)) << "qvhost did not finish";
     ASSERT_EQ (host.child().exitCode(), 0) << host.outcome();
@@ -34,20 +27,11 @@ TEST_F (EditorInHostWindow, OpenCloseCyclesKeepMemoryAndXResources)
     EXPECT_EQ (done[0].whole ("count"), cycles);
     EXPECT_EQ (named (events, "painted").size(), (size_t) cycles + 1) << "every editor opened has painted";
 
-    HostEvent before, after;
-    for (const auto& e : named (events, "resources"))
-        (e.text ("when") == "before" ? before : after) = e;
-    ASSERT_FALSE (before.fields.empty());
-    ASSERT_FALSE (after.fields.empty());
-
-    std::printf ("%d open/close cycles in %.1f s\n  before: %ld KiB resident, %ld X resources, %ld windows\n"
-                 "  after:  %ld KiB resident, %ld X resources, %ld windows\n",
-                 cycles, done[0].number ("seconds"), before.whole ("rss-kb"), before.whole ("x-resources"),
-                 before.whole ("windows"), after.whole ("rss-kb"), after.whole ("x-resources"), after.whole ("windows"));
-    RecordProperty ("rss_kb_before", (int) before.whole ("rss-kb"));
-    RecordProperty ("rss_kb_after", (int) after.whole ("rss-kb"));
-    RecordProperty ("x_resources_before", (int) before.whole ("x-resources"));
-    RecordProperty ("x_resources_after", (int) after.whole ("x-resources"));
+    const CycleResources figures = cycleResources (events);
+    ASSERT_TRUE (figures.complete());
+    figures.report ("open/close", cycles, done[0].number ("seconds"));
+    const HostEvent& before = figures.before;
+    const HostEvent& after = figures.after;
 
     // An editor that stayed behind would leave its windows, and its X resources
     // (a window, a colormap, ...) would grow with every cycle.

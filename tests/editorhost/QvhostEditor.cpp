@@ -66,17 +66,7 @@ std::vector<HostEvent> QvhostEditor::events() const
 
 std::optional<HostEvent> QvhostEditor::waitFor (const std::string& name, double seconds, const Match& match)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    for (;;)
-    {
-        const bool running = process->isRunning();
-        for (const auto& event : events())
-            if (event.name == name && (! match || match (event)))
-                return event;
-        if (! running || std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    return waitForEvent ([this] { return events(); }, [this] { return process->isRunning(); }, name, seconds, match);
 }
 
 void QvhostEditor::stop (double seconds)

@@ -59,17 +59,7 @@ public:
     std::optional<HostEvent> waitFor (const std::string& name, double seconds = 20.0,
                                       const std::function<bool (const HostEvent&)>& match = {})
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-        for (;;)
-        {
-            const bool running = process->isRunning();
-            for (const auto& event : events())
-                if (event.name == name && (! match || match (event)))
-                    return event;
-            if (! running || std::chrono::steady_clock::now() >= deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        return waitForEvent ([this] { return events(); }, [this] { return process->isRunning(); }, name, seconds, match);
     }
 
     void command (const std::string& line)
@@ -290,16 +280,9 @@ INSTANTIATE_TEST_SUITE_P (HostKinds, Lv2UiInHost, ::testing::ValuesIn (hostKinds
 
 using Lv2UiCycles = EditorHostFixture;
 
-int cycleCount()
-{
-    const char* text = std::getenv ("QV_LV2_UI_CYCLES");
-    const int n = text != nullptr ? std::atoi (text) : 0;
-    return n > 0 ? n : 200;
-}
-
 TEST_F (Lv2UiCycles, OpenCloseCyclesKeepMemoryAndXResources)
 {
-    const int cycles = cycleCount();
+    const int cycles = cycleCount ("QV_LV2_UI_CYCLES", 200);
     UiHostRun host (*server, { "--cycles", std::to_string (cycles) });
     ASSERT_TRUE (host.child().waitFor (600.0)) << "the host did not finish";
     ASSERT_EQ (host.child().exitCode(), 0) << host.outcome();
@@ -309,20 +292,11 @@ TEST_F (Lv2UiCycles, OpenCloseCyclesKeepMemoryAndXResources)
     ASSERT_EQ (done.size(), 1u);
     EXPECT_EQ (done[0].whole ("painted"), cycles + 1) << "every UI opened has painted";
 
-    HostEvent before, after;
-    for (const auto& e : named (events, "resources"))
-        (e.text ("when") == "before" ? before : after) = e;
-    ASSERT_FALSE (before.fields.empty());
-    ASSERT_FALSE (after.fields.empty());
-
-    std::printf ("%d LV2 UI open/close cycles in %.1f s\n  before: %ld KiB resident, %ld X resources, %ld windows\n"
-                 "  after:  %ld KiB resident, %ld X resources, %ld windows\n",
-                 cycles, done[0].number ("seconds"), before.whole ("rss-kb"), before.whole ("x-resources"),
-                 before.whole ("windows"), after.whole ("rss-kb"), after.whole ("x-resources"), after.whole ("windows"));
-    RecordProperty ("rss_kb_before", (int) before.whole ("rss-kb"));
-    RecordProperty ("rss_kb_after", (int) after.whole ("rss-kb"));
-    RecordProperty ("x_resources_before", (int) before.whole ("x-resources"));
-    RecordProperty ("x_resources_after", (int) after.whole ("x-resources"));
+    const CycleResources figures = cycleResources (events);
+    ASSERT_TRUE (figures.complete());
+    figures.report ("LV2 UI open/close", cycles, done[0].number ("seconds"));
+    const HostEvent& before = figures.before;
+    const HostEvent& after = figures.after;
 
     std::string topLevel;
     for (const auto& e : named (events, "top-level"))
