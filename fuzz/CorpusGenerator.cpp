@@ -7,8 +7,10 @@
 //   qv_fuzz_corpus <folder>
 #include "fuzz/ByteReader.h"
 #include "fuzz/ChunkFuzzHarness.h"
+#include "fuzz/DispatcherFuzzHarness.h"
 #include "fuzz/FuzzModule.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -146,12 +148,38 @@ struct Script
     void control (int k) { u8 (100); u8 (k); }                 // k / 255
     void floatBits (float f) { uint32_t b; std::memcpy (&b, &f, 4); u8 (255); u32 (b); }
 
-    /** banks: the script may move one whole bank (the harness allows it in few
-        scripts); such a script runs at 22.05 kHz. */
-    void start (int rateChoice, int blockSize, bool banks = false)
+    bool banks = false;
+
+    /** banks: the script may move one whole bank (the harness allows it in
+        few scripts; finished() makes this one of them). */
+    void start (int rateChoice, int blockSize, bool mayMoveBanks = false)
     {
-        u8 (banks ? 0xff : rateChoice);
+        banks = mayMoveBanks;
+        u8 (rateChoice);
         u16 (blockSize);
+    }
+
+    /** The bytes, with one or two harmless steps (reading a parameter) added
+        when needed so that the harness's hash puts the script among those that
+        may move a bank exactly when it should. */
+    std::vector<uint8_t> finished() const
+    {
+        if (DispatcherFuzzHarness::isBankScript (bytes.data(), bytes.size()) == banks)
+            return bytes;
+
+        for (int first = 0; first < 36; ++first)
+            for (int second = 0; second < 36; ++second)
+            {
+                Script padded (*this);
+                padded.getParameter (first);
+                if (banks)
+                    padded.getParameter (second);
+                if (DispatcherFuzzHarness::isBankScript (padded.bytes.data(), padded.bytes.size()) == banks)
+                    return padded.bytes;
+            }
+
+        std::fprintf (stderr, "qv_fuzz_corpus: no padding gives the script the wanted kind\n");
+        std::exit (1);
     }
 
     void dispatch (int opcode, int index, int value, float opt, int pointerChoice, const std::string& text = {})
@@ -339,7 +367,7 @@ void makeScripts()
         }
         s.dispatch (effMainsChanged, 0, 0, 0.0f, 0);
         s.process (64, 1, 1);
-        save ("dispatcher", "host-start", s.bytes);
+        save ("dispatcher", "host-start", s.finished());
     }
     {
         Script s;   // programs: select, rename, names
@@ -352,7 +380,7 @@ void makeScripts()
             s.dispatch (effGetProgramNameIndexed, p, 0, 0.0f, 3);
             s.dispatch (effGetProgram, 0, 0, 0.0f, 0);
         }
-        save ("dispatcher", "programs", s.bytes);
+        save ("dispatcher", "programs", s.finished());
     }
     {
         Script s;   // every text the host can ask for, and the questions
@@ -369,7 +397,7 @@ void makeScripts()
         s.dispatch (effGetSpeakerArrangement, 0, 1, 0.0f, 2);
         s.dispatch (effSetSpeakerArrangement, 0, 1, 0.0f, 3);
         s.dispatch (effProcessEvents, 0, 0, 0.0f, 3);
-        save ("dispatcher", "texts-and-questions", s.bytes);
+        save ("dispatcher", "texts-and-questions", s.finished());
     }
     {
         Script s;   // chunks out and back in, whole and damaged
@@ -383,7 +411,7 @@ void makeScripts()
         s.dispatch (effGetChunk, 1, 0, 0.0f, 2);
         s.dispatch (effSetChunk, 1, 200, 0.0f, 1, std::string ("VC2!\x10\0\0\0<QV-DELAY_TX_PRESET/>", 29));
         s.process (300, 1, 0);
-        save ("dispatcher", "chunks", s.bytes);
+        save ("dispatcher", "chunks", s.finished());
     }
     {
         Script s;   // awkward blocks: none, negative, huge, in place, crossed, missing arrays
@@ -397,7 +425,7 @@ void makeScripts()
             s.process (256, 1, layout);
         s.process (1, 4, 0);
         s.processOdd (255, 0, 1, 1);
-        save ("dispatcher", "odd-blocks", s.bytes);
+        save ("dispatcher", "odd-blocks", s.finished());
     }
     {
         Script s;   // values nobody should send, then ordinary ones again
@@ -416,7 +444,7 @@ void makeScripts()
         s.dispatch (effSetSampleRate, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0);
         s.dispatch (effMainsChanged, 0, 0, 0.0f, 0);
         s.process (512, 5, 1);
-        save ("dispatcher", "bad-values", s.bytes);
+        save ("dispatcher", "bad-values", s.finished());
     }
     {
         Script s;   // close in the middle: the host gets a new instance
@@ -425,7 +453,7 @@ void makeScripts()
         s.dispatch (effClose, 0, 0, 0.0f, 0);
         s.dispatch (effOpen, 0, 0, 0.0f, 0);
         s.process (128, 1, 0);
-        save ("dispatcher", "close-reopen", s.bytes);
+        save ("dispatcher", "close-reopen", s.finished());
     }
     {
         Script s;   // the plug-in's own pointers back into it
@@ -439,7 +467,7 @@ void makeScripts()
         s.ownChunkAsText (1);            // as a canDo question
         s.ownRectBack (8);               // the editor's rectangle as chunk data
         s.process (64, 1, 0);
-        save ("dispatcher", "own-pointers", s.bytes);
+        save ("dispatcher", "own-pointers", s.finished());
     }
     {
         Script s;   // life cycles between blocks
@@ -459,7 +487,7 @@ void makeScripts()
         s.process (200, 1, 0);
         s.chunkBetweenBlocks (false);
         s.process (32, 1, 0);
-        save ("dispatcher", "life-cycle", s.bytes);
+        save ("dispatcher", "life-cycle", s.finished());
     }
 }
 }

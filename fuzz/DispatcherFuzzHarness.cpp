@@ -27,7 +27,21 @@ namespace
     const int32_t usualBlocks[] = { 64, 128, 256, 512, 1024, 2048, 4096, 1, 0, -1, 32, 441 };
 
     constexpr uint8_t canary = 0xa5;
+
     constexpr int32_t nonPositive[] = { -1, -4096, std::numeric_limits<int32_t>::min(), 0 };
+}
+
+// Kept out of libFuzzer's comparison tracing (and never inlined into traced
+// code), so that the mutator is not steered towards the bank scripts either.
+#if defined(__clang__)
+__attribute__ ((noinline, no_sanitize ("coverage")))
+#endif
+bool DispatcherFuzzHarness::isBankScript (const uint8_t* data, size_t size) noexcept
+{
+    uint32_t h = 2166136261u;   // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return (h >> 24) == 0;
 }
 
 DispatcherFuzzHarness::DispatcherFuzzHarness()
@@ -72,10 +86,10 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     lastChunk.clear();
     lastChunkIsBank = false;
     // Reading or writing a whole bank costs as much as a hundred other steps,
-    // and the chunk fuzzers cover banks in depth: a script may move one only
-    // when its first byte is 0xff (one in 256 new scripts; what the corpus
-    // keeps of them, mutated, keeps its first byte).
-    banksLeft = first == 0xff ? 1 : 0;
+    // and the chunk fuzzers cover banks in depth: only one script in 256 may
+    // move one.
+    bankScript = isBankScript (data, size);
+    banksLeft = bankScript ? 1 : 0;
     chunkPointer = rectPointer = nullptr;
     chunkPointerSize = 0;
     noiseState = 1;

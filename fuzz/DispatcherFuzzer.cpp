@@ -14,5 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         std::abort();
     }
 
-    return 0;
+    // A script that may move a bank is not kept in the corpus (-1). Kept, such
+    // scripts gathered there (a bank's reading gives new coverage) and were
+    // mutated again and again: in a grown corpus they had been half of all
+    // the time. Banks still come up in one new script in 256 and in the seeds;
+    // the chunk fuzzers cover them in depth.
+    return harness.wasBankScript() ? -1 : 0;
 }

@@ -11,6 +11,9 @@
 #   QV_FUZZ_TARGETS   which targets (default: all four, in the order above)
 #   QV_FUZZ_MAX_LEN   largest chunk input (default 4096; 0: as large as the
 #                     largest seed, i.e. whole banks; slower, for long runs)
+#   QV_FUZZ_WORKERS   processes for the dispatcher (default: one per core); its
+#                     whole-module scripts are the slowest inputs of the four, so
+#                     it takes the whole machine; the rate printed is the sum
 #   QV_ASAN_BUILD_DIR the sanitizer tree shared with scripts/run-sanitizers.sh
 # A longer run, e.g. an hour of the chunk reader:
 #   QV_FUZZ_SECONDS=3600 QV_FUZZ_TARGETS=chunk_reader scripts/run-fuzzers.sh
@@ -66,20 +69,58 @@ for target in "${targets[@]}"; do
         [ -d "$d" ] && seeds+=("$d")
     done
     log="$build/fuzz-$target.log"
+    logs=("$log")
+    workers=1
+    if [ "$target" = dispatcher ]; then
+        workers="${QV_FUZZ_WORKERS:-$(nproc)}"
+    fi
+    command=(env DISPLAY=:4093 "$root/$build/fuzz/fuzz_$target")
+    [[ "$build" = /* ]] && command=(env DISPLAY=:4093 "$build/fuzz/fuzz_$target")
     t1=$SECONDS
     # No display: the dispatcher makes editor components, never windows.
     # Unset, DISPLAY would send JUCE to ":0.0", where another program's X
     # server may sit (and go away mid-run); no server has this number.
-    if env DISPLAY=:4093 "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    if [ "$workers" -gt 1 ]; then
+        # Several processes on one corpus (each takes up what the others
+        # found); libFuzzer writes worker N's log to fuzz-N.log in the
+        # directory it runs in.
+        jobdir="$build/fuzz-$target-jobs"
+        rm -rf "$jobdir"
+        mkdir -p "$jobdir"
+        absolute=()
+        for path in "$corpus" "${seeds[@]}"; do
+            [[ "$path" = /* ]] && absolute+=("$path") || absolute+=("$root/$path")
+        done
+        for i in "${!options[@]}"; do
+            case "${options[$i]}" in
+                -artifact_prefix=/*|-dict=/*) ;;
+                -artifact_prefix=*) options[$i]="-artifact_prefix=$root/${options[$i]#-artifact_prefix=}" ;;
+                -dict=*) options[$i]="-dict=$root/${options[$i]#-dict=}" ;;
+            esac
+        done
+        logs=()
+        for ((w = 0; w < workers; ++w)); do logs+=("$jobdir/fuzz-$w.log"); done
+        run() { (cd "$jobdir" && "${command[@]}" "${options[@]}" -jobs="$workers" -workers="$workers" "${absolute[@]}") >"$log" 2>&1; }
+    else
+        run() { "${command[@]}" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; }
+    fi
+    if run; then
         result="no failure"
     else
-        result="FAILED (see $log and $artifacts)"
+        result="FAILED (see $build/fuzz-$target*.log and $artifacts)"
         status=1
-        tail -40 "$log"
+        for l in "${logs[@]}"; do [ -f "$l" ] && tail -40 "$l"; done
     fi
-    runs="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')"
-    rate="$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo '?')"
-    cov="$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 || true)"
-    echo "run-fuzzers: $target: $runs executions in $((SECONDS - t1)) s ($rate execs/s), $cov, $result"
+    runs=0; rate=0; cov=""
+    for l in "${logs[@]}"; do
+        r="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$l" 2>/dev/null | grep -Eo '[0-9]+$' || true)"
+        e="$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$l" 2>/dev/null | grep -Eo '[0-9]+$' || true)"
+        runs=$((runs + ${r:-0})); rate=$((rate + ${e:-0}))
+        c="$(grep -Eo 'cov: [0-9]+' "$l" 2>/dev/null | tail -1 || true)"
+        [ -n "$c" ] && cov="$c"
+    done
+    each=""
+    [ "$workers" -gt 1 ] && each=" in $workers processes"
+    echo "run-fuzzers: $target: $runs executions in $((SECONDS - t1)) s ($rate execs/s$each), $cov, $result"
 done
 exit $status
