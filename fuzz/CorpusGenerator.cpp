@@ -167,8 +167,10 @@ struct Script
         if (DispatcherFuzzHarness::isBankScript (bytes.data(), bytes.size()) == banks)
             return bytes;
 
+        // One read finds an ordinary script's hash at once; a bank script's
+        // (one hash in 256) needs the choices of two.
         for (int first = 0; first < 36; ++first)
-            for (int second = 0; second < 36; ++second)
+            for (int second = 0; second < (banks ? 36 : 1); ++second)
             {
                 Script padded (*this);
                 padded.getParameter (first);

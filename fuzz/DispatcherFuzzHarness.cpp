@@ -27,7 +27,6 @@ namespace
     const int32_t usualBlocks[] = { 64, 128, 256, 512, 1024, 2048, 4096, 1, 0, -1, 32, 441 };
 
     constexpr uint8_t canary = 0xa5;
-
     constexpr int32_t nonPositive[] = { -1, -4096, std::numeric_limits<int32_t>::min(), 0 };
 }
 
@@ -88,8 +87,7 @@ std::string DispatcherFuzzHarness::run (const uint8_t* data, size_t size)
     // Reading or writing a whole bank costs as much as a hundred other steps,
     // and the chunk fuzzers cover banks in depth: only one script in 256 may
     // move one.
-    bankScript = isBankScript (data, size);
-    banksLeft = bankScript ? 1 : 0;
+    banksLeft = isBankScript (data, size) ? 1 : 0;
     chunkPointer = rectPointer = nullptr;
     chunkPointerSize = 0;
     noiseState = 1;

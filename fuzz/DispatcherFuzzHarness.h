@@ -46,10 +46,6 @@ public:
     /** Empty when every step kept the rules; otherwise what broke. */
     std::string run (const uint8_t* data, size_t size);
 
-    /** Whether the last script was one that may move a whole bank (into or
-        out of the plug-in). */
-    bool wasBankScript() const noexcept { return bankScript; }
-
     /** Whether a script may move a bank: one in 256, picked by a hash of all
         its bytes. Not by a byte of the script: libFuzzer's mutations (runs of
         0xff inserted, bytes taken from comparisons) had made a first byte of
@@ -86,7 +82,6 @@ private:
     std::vector<uint8_t> lastChunk;
     bool lastChunkIsBank = false;
     int banksLeft = 0;   // a whole bank costs as much as a script: at most one, in few scripts
-    bool bankScript = false;
 
     // What the plug-in handed out and must still keep.
     void* chunkPointer = nullptr;

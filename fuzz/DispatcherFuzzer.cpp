@@ -19,5 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // mutated again and again: in a grown corpus they had been half of all
     // the time. Banks still come up in one new script in 256 and in the seeds;
     // the chunk fuzzers cover them in depth.
-    return harness.wasBankScript() ? -1 : 0;
+    return DispatcherFuzzHarness::isBankScript (data, size) ? -1 : 0;
 }

@@ -25,6 +25,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${QV_ASAN_BUILD_DIR:-build-asan}"
+# Absolute, as every path below: the dispatcher's processes run in a folder
+# of their own.
+[[ "$build" = /* ]] || build="$root/$build"
 max_len="${QV_FUZZ_MAX_LEN:-4096}"
 read -r -a targets <<< "${QV_FUZZ_TARGETS:-chunk_reader chunk dispatcher engine}"
 
@@ -36,8 +39,7 @@ echo "run-fuzzers: build $((SECONDS - t0)) s"
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export QV_MODULE="$root/$build/QV-DelayTX.so"
-[[ "$build" = /* ]] && QV_MODULE="$build/QV-DelayTX.so"
+export QV_MODULE="$build/QV-DelayTX.so"
 
 status=0
 for target in "${targets[@]}"; do
@@ -57,7 +59,7 @@ for target in "${targets[@]}"; do
             # No leak check after every input (JUCE's string pool keeps every
             # new attribute name, which made libFuzzer run a tenth of the
             # inputs twice); LeakSanitizer still checks at the end.
-            options+=(-dict=fuzz/chunk.dict -detect_leaks=0)
+            options+=(-dict="$root/fuzz/chunk.dict" -detect_leaks=0)
             [ "$max_len" != 0 ] && options+=(-max_len="$max_len") ;;
         dispatcher)
             # Up to the script's 64 steps; no leak check after every input,
@@ -65,7 +67,7 @@ for target in "${targets[@]}"; do
             options+=(-max_len=512 -detect_leaks=0) ;;
     esac
     seeds=()
-    for d in fuzz/corpus/"$kind" fuzz/regressions/"$kind"; do
+    for d in "$root/fuzz/corpus/$kind" "$root/fuzz/regressions/$kind"; do
         [ -d "$d" ] && seeds+=("$d")
     done
     log="$build/fuzz-$target.log"
@@ -74,8 +76,7 @@ for target in "${targets[@]}"; do
     if [ "$target" = dispatcher ]; then
         workers="${QV_FUZZ_WORKERS:-$(nproc)}"
     fi
-    command=(env DISPLAY=:4093 "$root/$build/fuzz/fuzz_$target")
-    [[ "$build" = /* ]] && command=(env DISPLAY=:4093 "$build/fuzz/fuzz_$target")
+    command=(env DISPLAY=:4093 "$build/fuzz/fuzz_$target")
     t1=$SECONDS
     # No display: the dispatcher makes editor components, never windows.
     # Unset, DISPLAY would send JUCE to ":0.0", where another program's X
@@ -87,20 +88,9 @@ for target in "${targets[@]}"; do
         jobdir="$build/fuzz-$target-jobs"
         rm -rf "$jobdir"
         mkdir -p "$jobdir"
-        absolute=()
-        for path in "$corpus" "${seeds[@]}"; do
-            [[ "$path" = /* ]] && absolute+=("$path") || absolute+=("$root/$path")
-        done
-        for i in "${!options[@]}"; do
-            case "${options[$i]}" in
-                -artifact_prefix=/*|-dict=/*) ;;
-                -artifact_prefix=*) options[$i]="-artifact_prefix=$root/${options[$i]#-artifact_prefix=}" ;;
-                -dict=*) options[$i]="-dict=$root/${options[$i]#-dict=}" ;;
-            esac
-        done
         logs=()
         for ((w = 0; w < workers; ++w)); do logs+=("$jobdir/fuzz-$w.log"); done
-        run() { (cd "$jobdir" && "${command[@]}" "${options[@]}" -jobs="$workers" -workers="$workers" "${absolute[@]}") >"$log" 2>&1; }
+        run() { (cd "$jobdir" && "${command[@]}" "${options[@]}" -jobs="$workers" -workers="$workers" "$corpus" "${seeds[@]}") >"$log" 2>&1; }
     else
         run() { "${command[@]}" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; }
     fi
