@@ -13,6 +13,7 @@
 
 using namespace ParameterTable;
 using namespace EditorValueText;
+using SwitchRules::Switch;
 
 namespace
 {
@@ -21,6 +22,33 @@ namespace
     const char* const versionText = PluginIdentity::versionText;
 
     bool isOn (double switchValue) noexcept { return switchValue == 1.0; }
+
+    /** Where each switch sits and which picture it has, by SwitchRules::Switch. */
+    struct SwitchPlace
+    {
+        qGUIImageSwitch& (*add) (juce::Component&, std::unique_ptr<qGUIImageSwitch>&, int, juce::Rectangle<int>,
+                                 juce::Button::Listener&, const float*);
+        juce::Rectangle<int> bounds;
+    };
+
+    const SwitchPlace switchPlaces[SwitchRules::numSwitches] = {
+        { addEditorSwitch<qGUIDelayPower>,               { 27, 131, 44, 19 } },
+        { addEditorSwitch<qGUIDelayInputSelect>,         { 20, 164, 22, 19 } },
+        { addEditorSwitch<qGUIDelayInputSelect>,         { 56, 164, 22, 19 } },
+        { addEditorSwitch<qGUIDelayInputStereoSelectTX>, { 44, 167, 10, 10 } },
+        { addEditorSwitch<qGUIDelayStereoMode>,          { 21, 207, 56, 11 } },
+        { addEditorSwitch<qGUIDelayLinkMode>,            { 21, 219, 56, 11 } },
+        { addEditorSwitch<qGUIDelayPingPongMode>,        { 21, 231, 56, 11 } },
+        { addEditorSwitch<qGUIDelaySync>,                { 93, 147, 20, 11 } },
+        { addEditorSwitch<qGUIDelayTriplet>,             { 117, 147, 8, 8 } },
+        { addEditorSwitch<qGUIDelayDotted>,              { 129, 147, 8, 8 } },
+        { addEditorSwitch<qGUIDelayFilterPower>,         { 273, 147, 14, 11 } },
+        { addEditorSwitch<qGUIDelayFilterLP>,            { 303, 147, 14, 11 } },
+        { addEditorSwitch<qGUIDelayFilterHP>,            { 318, 147, 14, 11 } },
+        { addEditorSwitch<qGUIDelayFilterPower>,         { 273, 204, 14, 11 } },
+        { addEditorSwitch<qGUIDelayFilterLP>,            { 303, 204, 14, 11 } },
+        { addEditorSwitch<qGUIDelayFilterHP>,            { 318, 204, 14, 11 } },
+    };
 }
 
 //==============================================================================
@@ -47,36 +75,28 @@ DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
     addEditorChild<qGUIDelayBGTX> (*this, backgroundPanel, "BackgroundPanel", { 0, 0, faceWidth, faceHeight });
     addEditorChild<qGUILinkModeBGTX> (*this, linkModePanel, "LinkModePanel", { 86, 146, 421, 112 }, false);
 
-    addEditorSwitch<qGUIDelayPower> (*this, powerButton, fOnButton, { 27, 131, 44, 19 }, *this, values);
-    addEditorSwitch<qGUIDelayInputSelect> (*this, leftSelButton, fLeftSelButton, { 20, 164, 22, 19 }, *this, values);
-    addEditorSwitch<qGUIDelayInputSelect> (*this, rightSelButton, fRightSelButton, { 56, 164, 22, 19 }, *this, values);
-    addEditorSwitch<qGUIDelayInputStereoSelectTX> (*this, stereoSelButton, fStereoSelButton, { 44, 167, 10, 10 }, *this, values);
-    addEditorSwitch<qGUIDelayStereoMode> (*this, stereoModeButton, fStereoModeButton, { 21, 207, 56, 11 }, *this, values);
-    addEditorSwitch<qGUIDelayLinkMode> (*this, linkModeButton, fLinkModeButton, { 21, 219, 56, 11 }, *this, values);
-    if (isOn (linkModeButton->getButtonValue()))
+    // The switches: the shared ones, then the left and the right line's filter switches.
+    for (int s = 0; s < SwitchRules::numSwitches; ++s)
+        switchPlaces[s].add (*this, switches[(size_t) s], SwitchRules::parameters[(size_t) s],
+                             switchPlaces[s].bounds, *this, values);
+
+    if (switchOn (SwitchRules::linkMode))
         linkModePanel->setVisible (true);
 
-    addEditorSwitch<qGUIDelayPingPongMode> (*this, pingPongModeButton, fPingPongModeButton, { 21, 231, 56, 11 }, *this, values);
+    left.useFilterSwitches ({ switches[SwitchRules::filterOn].get(), switches[SwitchRules::lowPass].get(),
+                              switches[SwitchRules::highPass].get() });
+    right.useFilterSwitches ({ switches[SwitchRules::filterOnB].get(), switches[SwitchRules::lowPassB].get(),
+                               switches[SwitchRules::highPassB].get() });
 
-    syncOn = isOn (addEditorSwitch<qGUIDelaySync> (*this, delaySyncButton, fDelaySyncButton,
-                                                   { 93, 147, 20, 11 }, *this, values).getButtonValue());
-    tripletOn = isOn (addEditorSwitch<qGUIDelayTriplet> (*this, delayTripletButton, fDelayTripletButton,
-                                                         { 117, 147, 8, 8 }, *this, values).getButtonValue());
-    dottedOn = isOn (addEditorSwitch<qGUIDelayDotted> (*this, delayDotButton, fDelayDotButton,
-                                                       { 129, 147, 8, 8 }, *this, values).getButtonValue());
+    // The lines' knobs (the right line's delay knobs' visibility is settled
+    // by updateLinkAndDelayDisplays() below), then the display area, where
+    // the two lines' parts alternate.
+    for (auto* row : { &left, &right })
+        row->addKnobs (*this, *this, values, font);
 
-    // The lines: filter switches, then the knob rows (the right line's delay
-    // knobs' visibility is settled by updateLinkAndDelayDisplays() below),
-    // then the display area, where the two lines' parts alternate.
-    for (auto* column : { &left, &right })
-        column->addFilterSwitches (*this, *this, values);
-
-    for (auto* column : { &left, &right })
-        column->addKnobs (*this, *this, values, font);
-
-    for (int item = 0; item < LineColumn::numDisplayItems; ++item)
-        for (auto* column : { &left, &right })
-            column->addDisplayItem (item, *this);
+    for (int item = 0; item < LineRow::numDisplayItems; ++item)
+        for (auto* row : { &left, &right })
+            row->addDisplayItem (item, *this);
 
     // The host column.
     addEditorLabel (*this, tempoLabel, false, "TempoLabel", { 24, 30, 56, 12 }, font, "120.00 BPM");
@@ -90,8 +110,7 @@ DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
     delayModeLabel->setText ("D:" + delayModeLeft + " - " + delayModeRight, juce::dontSendNotification);
 
     auto& indicator = addEditorChild<qGUIDelay3WayModeKnobTX> (*this, modeIndicator, "ModeIndicator", { 23, 95, 58, 19 });
-    indicator.setKnobValue (isOn (pingPongModeButton->getButtonValue()) ? 1.0
-                            : isOn (linkModeButton->getButtonValue()) ? 0.5 : 0.0);
+    indicator.setKnobValue (switchOn (SwitchRules::pingPongMode) ? 1.0 : switchOn (SwitchRules::linkMode) ? 0.5 : 0.0);
     indicator.addListener (this);
 
     addEditorChild<qGUIInfoButton> (*this, infoHotSpot, "InfoHotSpot", { 5, 255, 130, 55 }).addListener (this);
@@ -119,9 +138,24 @@ DemoJuceFilter& DemoEditorComponent::getFilter() const noexcept
     return *static_cast<DemoJuceFilter*> (getProcessor());
 }
 
-LineColumn* DemoEditorComponent::mirrorOf (const LineColumn& column) noexcept
+LineRow* DemoEditorComponent::mirrorOf (const LineRow& row) noexcept
 {
-    return (&column == &left && ! unlinked) ? &right : nullptr;
+    return (&row == &left && ! unlinked) ? &right : nullptr;
+}
+
+SwitchRules::Values DemoEditorComponent::switchValues() const noexcept
+{
+    SwitchRules::Values values {};
+
+    for (size_t s = 0; s < values.size(); ++s)
+        values[s] = switches[s]->getButtonValue();
+
+    return values;
+}
+
+bool DemoEditorComponent::switchOn (Switch s) const noexcept
+{
+    return isOn (switches[(size_t) s]->getButtonValue());
 }
 
 //==============================================================================
@@ -140,7 +174,9 @@ void DemoEditorComponent::resized()
 //==============================================================================
 void DemoEditorComponent::updateLinkAndDelayDisplays()
 {
-    unlinked = ! isOn (linkModeButton->getButtonValue());
+    unlinked = ! switchOn (SwitchRules::linkMode);
+    const bool syncOn = switchOn (SwitchRules::sync);
+    const bool tripletOn = switchOn (SwitchRules::triplet), dottedOn = switchOn (SwitchRules::dotted);
 
     left.showDelayKnobs (true, syncOn);
     right.showDelayKnobs (unlinked, syncOn);
@@ -169,10 +205,10 @@ void DemoEditorComponent::setParameter (int index, double value)
 void DemoEditorComponent::sliderValueChanged (juce::Slider* slider)
 {
     // The mode indicator is registered too, but only shows the mode.
-    const LineColumn::Send send = [this] (int index, double value) { setParameter (index, value); };
+    const LineRow::Send send = [this] (int index, double value) { setParameter (index, value); };
 
-    for (auto* column : { &left, &right })
-        if (column->knobTurned (slider, mirrorOf (*column), send))
+    for (auto* row : { &left, &right })
+        if (row->knobTurned (slider, mirrorOf (*row), send))
             return;
 }
 
@@ -214,88 +250,9 @@ void DemoEditorComponent::buttonClicked (juce::Button* button)
 
 void DemoEditorComponent::applySwitchClick (juce::Button* button)
 {
-    // Each switch has already flipped its own value when this runs.
-    const LineColumn::Send send = [this] (int index, double value) { setParameter (index, value); };
-
-    for (auto* column : { &left, &right })
-        if (column->switchClicked (button, mirrorOf (*column), send))
-            return;
-
-    if (button == powerButton.get())
+    // The logo toggles the information panel; a click on the panel closes it.
+    if (button == infoHotSpot.get() || button == aboutPanel.get())
     {
-        setParameter (fOnButton, powerButton->getButtonValue());
-    }
-    else if (button == leftSelButton.get() || button == rightSelButton.get() || button == stereoSelButton.get())
-    {
-        // Exactly one input stays selected, the clicked one; it is sent last.
-        const std::pair<int, qGUIImageSwitch*> inputs[] = { { fLeftSelButton, leftSelButton.get() },
-                                                            { fRightSelButton, rightSelButton.get() },
-                                                            { fStereoSelButton, stereoSelButton.get() } };
-        for (const auto& input : inputs)
-            input.second->setButtonValue (input.second == button ? 1.0 : 0.0);
-
-        for (const auto& input : inputs)
-            if (input.second != button)
-                setParameter (input.first, input.second->getButtonValue());
-
-        for (const auto& input : inputs)
-            if (input.second == button)
-                setParameter (input.first, input.second->getButtonValue());
-    }
-    else if (button == stereoModeButton.get())
-    {
-        stereoModeButton->setButtonValue (1.0);
-        linkModeButton->setButtonValue (0.0);
-        pingPongModeButton->setButtonValue (0.0);
-        linkModePanel->setVisible (false);
-        setParameter (fLinkModeButton, linkModeButton->getButtonValue());
-        setParameter (fPingPongModeButton, pingPongModeButton->getButtonValue());
-        setParameter (fStereoModeButton, stereoModeButton->getButtonValue());
-        modeIndicator->setKnobValue (0.0);
-        updateLinkAndDelayDisplays();
-    }
-    else if (button == linkModeButton.get() || button == pingPongModeButton.get())
-    {
-        // Ping-pong always brings link mode with it; turning it off leaves
-        // the lines linked.
-        const bool pingPongClicked = (button == pingPongModeButton.get());
-        linkModeButton->setButtonValue (1.0);
-        stereoModeButton->setButtonValue (0.0);
-        linkModePanel->setVisible (true);
-        setParameter (fStereoModeButton, stereoModeButton->getButtonValue());
-        setParameter (fLinkModeButton, linkModeButton->getButtonValue());
-
-        if (pingPongClicked)
-            setParameter (fPingPongModeButton, pingPongModeButton->getButtonValue());
-
-        // A ping-pong value between 0 and 1 (from the host) shows as ping-pong
-        // when link is clicked and as link when ping-pong is clicked.
-        const double pingPong = pingPongModeButton->getButtonValue();
-        modeIndicator->setKnobValue ((pingPongClicked ? isOn (pingPong) : pingPong != 0.0) ? 1.0 : 0.5);
-        right.sendCopyOf (left, syncOn, send);
-        updateLinkAndDelayDisplays();
-    }
-    else if (button == delaySyncButton.get())
-    {
-        syncOn = isOn (delaySyncButton->getButtonValue());
-        setParameter (fDelaySyncButton, delaySyncButton->getButtonValue());
-        updateLinkAndDelayDisplays();
-    }
-    else if (button == delayTripletButton.get() || button == delayDotButton.get())
-    {
-        // Triplet and dotted exclude each other; the clicked one is sent first.
-        const bool triplet = (button == delayTripletButton.get());
-        auto& clicked = triplet ? *delayTripletButton : *delayDotButton;
-        auto& other = triplet ? *delayDotButton : *delayTripletButton;
-        tripletOn = triplet && isOn (clicked.getButtonValue());
-        dottedOn = ! triplet && isOn (clicked.getButtonValue());
-        setParameter (triplet ? fDelayTripletButton : fDelayDotButton, clicked.getButtonValue());
-        other.setButtonValue (0.0);
-        setParameter (triplet ? fDelayDotButton : fDelayTripletButton, other.getButtonValue());
-    }
-    else if (button == infoHotSpot.get() || button == aboutPanel.get())
-    {
-        // The logo toggles the information panel; a click on the panel closes it.
         const bool show = (button == infoHotSpot.get()) && ! aboutPanel->isShowing();
 
         if (button == infoHotSpot.get() || aboutPanel->isShowing())
@@ -303,7 +260,42 @@ void DemoEditorComponent::applySwitchClick (juce::Button* button)
             aboutPanel->setVisible (show);
             versionLabel->setVisible (show);
         }
+
+        return;
     }
+
+    // Each switch has already flipped its own value when this runs.
+    for (size_t s = 0; s < switches.size(); ++s)
+        if (button == switches[s].get())
+            return apply (SwitchRules::react ({ (Switch) s, SwitchRules::Event::Cause::click },
+                                              switchValues(), ! unlinked));
+}
+
+void DemoEditorComponent::apply (const SwitchRules::Outcome& outcome)
+{
+    // Setting a switch to the value it holds changes nothing.
+    for (size_t s = 0; s < switches.size(); ++s)
+        switches[s]->setButtonValue (outcome.values[s]);
+
+    if (outcome.linkPanelShown)
+        linkModePanel->setVisible (*outcome.linkPanelShown);
+
+    for (int i = 0; i < outcome.numSends; ++i)
+        setParameter (outcome.sends[(size_t) i].parameter, outcome.sends[(size_t) i].value);
+
+    if (outcome.modeIndicator)
+        modeIndicator->setKnobValue (*outcome.modeIndicator);
+
+    for (auto* row : { &left, &right })
+        if (const auto& lowPassShown = outcome.lowPassShapeShown[row == &left ? 0 : 1])
+            row->showFilterShape (*lowPassShown);
+
+    if (outcome.copyLeftLine)
+        right.sendCopyOf (left, switchOn (SwitchRules::sync),
+                          [this] (int index, double value) { setParameter (index, value); });
+
+    if (outcome.updateDisplays)
+        updateLinkAndDelayDisplays();
 }
 
 //==============================================================================
@@ -339,68 +331,30 @@ void DemoEditorComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     delayModeLabel->setText ("D:" + delayModeLeft + " - " + delayModeRight, juce::dontSendNotification);
 }
 
-void DemoEditorComponent::showMode (double indicatorValue, bool linkPanelVisible)
-{
-    linkModePanel->setVisible (linkPanelVisible);
-    modeIndicator->setKnobValue (indicatorValue);
-}
-
 void DemoEditorComponent::applyParameter (int index, float value, const float* values)
 {
-    const double v = (double) value;
-    const bool on = isOn (v);
+    const Switch which = SwitchRules::switchFor (index);
 
-    for (auto* column : { &left, &right })
+    if (which != SwitchRules::numSwitches)
     {
-        const auto row = column->rowOf (index);
+        apply (SwitchRules::react ({ which, SwitchRules::Event::Cause::host, (double) value,
+                                     (double) values[fLinkModeButton] },
+                                   switchValues(), ! unlinked));
+        return;
+    }
 
-        if (row != LineColumn::numRows)
+    for (auto* row : { &left, &right })
+    {
+        const auto knob = row->knobOf (index);
+
+        if (knob != LineRow::numKnobs)
         {
-            column->show (row, v, mirrorOf (*column));
+            row->show (knob, (double) value, mirrorOf (*row));
 
-            if (row == LineColumn::delay)
+            if (knob == LineRow::delay)
                 updateLinkAndDelayDisplays();
 
             return;
         }
     }
-
-    const std::pair<int, qGUIImageSwitch*> switches[] = {
-        { fOnButton, powerButton.get() }, { fLeftSelButton, leftSelButton.get() },
-        { fRightSelButton, rightSelButton.get() }, { fStereoSelButton, stereoSelButton.get() },
-        { fStereoModeButton, stereoModeButton.get() }, { fLinkModeButton, linkModeButton.get() },
-        { fPingPongModeButton, pingPongModeButton.get() }, { fDelaySyncButton, delaySyncButton.get() },
-        { fDelayTripletButton, delayTripletButton.get() }, { fDelayDotButton, delayDotButton.get() },
-    };
-
-    for (const auto& [parameter, button] : switches)
-        if (parameter == index)
-            button->setButtonValue (v);
-
-    switch (index)
-    {
-        case fStereoModeButton:
-            if (on)
-                showMode (0.0, false);
-            break;
-
-        case fLinkModeButton:
-            if (on)
-                showMode (0.5, true);
-            break;
-
-        case fPingPongModeButton:
-            if (on)
-                showMode (1.0, true);
-            else if (isOn ((double) values[fLinkModeButton]))
-                modeIndicator->setKnobValue (0.5);
-            break;
-
-        case fDelaySyncButton:    syncOn = on; break;
-        case fDelayTripletButton: tripletOn = on; break;
-        case fDelayDotButton:     dottedOn = on; break;
-        default:                  return;   // the power and input switches show only themselves
-    }
-
-    updateLinkAndDelayDisplays();
 }

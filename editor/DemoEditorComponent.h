@@ -2,7 +2,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 #include <memory>
-#include "editor/LineColumn.h"
+#include "editor/LineRow.h"
+#include "editor/SwitchRules.h"
 #include "plugin/AudioFilterEditor.h"
 #include "processor/ParameterTable.h"
 
@@ -15,10 +16,10 @@ class qGUIDelayTXVersionInfo;
 class qGUIPluginVersion;
 class qGUIInfoButton;
 
-/** The plug-in's editor: a fixed face (PluginIdentity::editorWidth x editorHeight) with two rows of seven knob
-    columns (upper row the left delay line, lower row the right one, each a
-    LineColumn), the mode and input switches on the left and a display area
-    on top.
+/** The plug-in's editor: a fixed face (PluginIdentity::editorWidth x editorHeight) with two rows of seven knobs
+    (upper row the left delay line, lower row the right one, each a LineRow),
+    the mode and input switches on the left and a display area on top. What
+    a switch does to the others is SwitchRules'.
 
     User gestures go straight to the processor (and the host) through
     setParameterAndNotifyHost; everything the controls show is brought up to
@@ -56,23 +57,21 @@ private:
 
     /** What a switch click does, without the gesture around it. */
     void applySwitchClick (juce::Button* button);
+    /** Shows what the switch rules decided and sends their parameter writes. */
+    void apply (const SwitchRules::Outcome&);
+    SwitchRules::Values switchValues() const noexcept;
+    bool switchOn (SwitchRules::Switch) const noexcept;
     /** Ends the oldest knob drag still open for the host. */
     void finishKnobGesture();
 
-    /** The right column while the left one mirrors onto it, else null. */
-    LineColumn* mirrorOf (const LineColumn& column) noexcept;
+    /** The right row while the left one mirrors onto it, else null. */
+    LineRow* mirrorOf (const LineRow& row) noexcept;
 
     /** One parameter row of the refresh; values holds all 36 new values. */
     void applyParameter (int index, float value, const float* values);
 
-    /** The mode indicator and the link panel after a mode switch went on. */
-    void showMode (double indicatorValue, bool linkPanelVisible);
-
     //==============================================================================
     bool unlinked = true;
-    bool syncOn = false;
-    bool tripletOn = false;
-    bool dottedOn = false;
     juce::String delayModeLeft;
     juce::String delayModeRight;
     std::array<float, ParameterTable::numParameters> shownValues {};
@@ -81,11 +80,9 @@ private:
     // In creation (and stacking) order.
     std::unique_ptr<qGUIDelayBGTX> backgroundPanel;
     std::unique_ptr<qGUILinkModeBGTX> linkModePanel;
-    std::unique_ptr<qGUIImageSwitch> powerButton, leftSelButton, rightSelButton, stereoSelButton,
-                                     stereoModeButton, linkModeButton, pingPongModeButton,
-                                     delaySyncButton, delayTripletButton, delayDotButton;
-    LineColumn left { LineColumn::Side::left };
-    LineColumn right { LineColumn::Side::right };
+    std::array<std::unique_ptr<qGUIImageSwitch>, SwitchRules::numSwitches> switches;
+    LineRow left { LineRow::Side::left };
+    LineRow right { LineRow::Side::right };
     std::unique_ptr<juce::Label> tempoLabel, timeSigLabel, delayModeLabel;
     std::unique_ptr<qGUIDelay3WayModeKnobTX> modeIndicator;
     std::unique_ptr<qGUIInfoButton> infoHotSpot;

@@ -34,9 +34,9 @@ Control& addEditorChild (juce::Component& parent, std::unique_ptr<Owner>& owner,
 
 /** A switch for a parameter: its identifier is its component ID, and it
     shows the value given and reports clicks to the listener. */
-template <typename Switch, typename Owner>
-Switch& addEditorSwitch (juce::Component& parent, std::unique_ptr<Owner>& owner, int parameter,
-                         juce::Rectangle<int> bounds, juce::Button::Listener& listener, const float* values)
+template <typename Switch>
+qGUIImageSwitch& addEditorSwitch (juce::Component& parent, std::unique_ptr<qGUIImageSwitch>& owner, int parameter,
+                                  juce::Rectangle<int> bounds, juce::Button::Listener& listener, const float* values)
 {
     auto& button = addEditorChild<Switch> (parent, owner, ParameterTable::identifiers[parameter], bounds);
     button.setButtonValue ((double) values[parameter]);
@@ -50,35 +50,39 @@ juce::Label& addEditorLabel (juce::Component& parent, std::unique_ptr<juce::Labe
                              const juce::String& id, juce::Rectangle<int> bounds, const juce::Font& font,
                              const juce::String& text);
 
-/** One delay line's column of the editor: the parameters of the line and the
-    controls that show them (filter switches, knobs with their value labels,
-    and the line's part of the display area). The left line is the upper row,
-    the right line the lower one; while the lines are linked the left column
-    mirrors itself onto the right one.
+/** One delay line's row of the editor: the line's knobs with their value
+    labels, its part of the display area, and the filter switches it reads
+    and hides (the editor owns those). The left line is the upper row, the
+    right line the lower one; while the lines are linked the left row mirrors
+    itself onto the right one.
 
-    The editor creates the columns' children in stages, both columns in turn,
+    The editor creates the rows' children in stages, both rows in turn,
     because the two lines' children interleave in the stacking order. */
-class LineColumn
+class LineRow
 {
 public:
-    /** What a column shows; each row has one parameter. */
-    enum Row { delay, feedback, pan, frequency, resonance, mix, output, filterOn, lowPass, highPass, numRows };
+    /** The knobs of a row, left to right; each has one parameter. */
+    enum Knob { delay, feedback, pan, frequency, resonance, mix, output, numKnobs };
+
+    /** The row's filter switches: on, low-pass, high-pass. */
+    enum FilterSwitch { filterOn, lowPass, highPass };
 
     enum class Side { left, right };
 
     using Send = std::function<void (int parameter, double value)>;
 
-    explicit LineColumn (Side);
-    ~LineColumn();
+    explicit LineRow (Side);
+    ~LineRow();
 
-    int parameter (Row row) const noexcept   { return parameters[(size_t) row]; }
+    int parameter (Knob knob) const noexcept   { return parameters[(size_t) knob]; }
 
-    /** The row of this column's parameter, or numRows. */
-    Row rowOf (int parameter) const noexcept;
+    /** The knob of this row's parameter, or numKnobs. */
+    Knob knobOf (int parameter) const noexcept;
 
     //==============================================================================
     // Creation, in stacking order; values holds the values shown first.
-    void addFilterSwitches (juce::Component& editor, juce::Button::Listener&, const float* values);
+    /** The filter switches the editor made for this line (on, low-pass, high-pass). */
+    void useFilterSwitches (const std::array<qGUIImageSwitch*, 3>&);
     void addKnobs (juce::Component& editor, juce::Slider::Listener&, const float* values, const juce::Font&);
 
     static constexpr int numDisplayItems = 7;
@@ -86,50 +90,48 @@ public:
     void addDisplayItem (int item, juce::Component& editor);
 
     //==============================================================================
-    /** Shows a new value of a row's parameter; for the delay only its knobs
+    /** Shows a new value of a knob's parameter; for the delay only its knobs
         (the delay texts follow in showDelay). Mirrored onto mirror if given. */
-    void show (Row row, double value, LineColumn* mirror);
+    void show (Knob knob, double value, LineRow* mirror);
 
     /** The delay's arrow and text from the knob of the current mode; gives
         the text of the delay-mode label ("Free" or the note). */
     juce::String showDelay (bool sync, bool triplet, bool dotted);
 
-    /** The delay knob of the current mode takes the left column's value. */
-    void followDelay (const LineColumn& left, bool sync);
+    /** The delay knob of the current mode takes the left row's value. */
+    void followDelay (const LineRow& left, bool sync);
 
-    /** While linked: every other row shows the left column's values, with
-        the texts written without the space before "%". */
-    void mirror (const LineColumn& left);
+    /** While linked: every other knob and the filter switches show the left
+        row's values, with the texts written without the space before "%". */
+    void mirror (const LineRow& left);
 
     void showDelayKnobs (bool shown, bool sync);
     /** Everything the user could set on this line but the delay knobs. */
     void showOwnControls (bool shown);
 
-    //==============================================================================
-    /** A knob of this column turned: its parameter, then (to mirror) the same
-        row of that column. False if the slider is not one of this column's. */
-    bool knobTurned (const juce::Slider*, LineColumn* mirror, const Send&) const;
+    /** The low-pass shape shown and the high-pass one hidden, or the other way round. */
+    void showFilterShape (bool lowPassOn);
 
-    /** A filter switch of this column clicked (it has flipped already): the
-        filter type stays one of the two. False if it is not this column's. */
-    bool switchClicked (const juce::Button*, LineColumn* mirror, const Send&);
+    //==============================================================================
+    /** A knob of this row turned: its parameter, then (to mirror) the same
+        knob's parameter of that row. False if the slider is not one of this row's. */
+    bool knobTurned (const juce::Slider*, LineRow* mirror, const Send&) const;
 
     /** On linking: sends the left line's values to this (right) line's
         parameters, then both lines' filter types, and shows the filter type. */
-    void sendCopyOf (const LineColumn& left, bool sync, const Send&);
+    void sendCopyOf (const LineRow& left, bool sync, const Send&);
 
 private:
-    qGUIImageSwitch& filterSwitch (Row row) const   { return *switches[(size_t) (row - filterOn)]; }
-    double knobValue (Row row) const;
-    void showOnDisplay (Row row, double value, const juce::String& text);
-    void selectFilterType (bool lowPassOn, LineColumn* mirror, const Send&);
-    void showFilterShape (bool lowPassOn);
+    qGUIImageSwitch& filterSwitch (FilterSwitch s) const   { return *switches[(size_t) s]; }
+    int filterParameter (FilterSwitch s) const noexcept;
+    double knobValue (Knob knob) const;
+    void showOnDisplay (Knob knob, double value, const juce::String& text);
 
     template <typename Strip>
-    void addStrip (juce::Component& editor, Row row, const juce::String& id, juce::Rectangle<int> bounds);
+    void addStrip (juce::Component& editor, Knob knob, const juce::String& id, juce::Rectangle<int> bounds);
     template <typename Shape>
     void addShape (juce::Component& editor, std::unique_ptr<qGUIFilterShape>& owner, const juce::String& id,
-                   Row switchRow);
+                   FilterSwitch shownBy);
 
     /** A film-strip display of the display area and how it shows a value
         (the right feedback icon shows the complement). */
@@ -140,15 +142,15 @@ private:
     };
 
     const Side side;
-    const std::array<int, numRows> parameters;
+    const std::array<int, numKnobs> parameters;
 
-    std::array<std::unique_ptr<qGUIImageSwitch>, 3> switches;
+    std::array<qGUIImageSwitch*, 3> switches {};
     std::unique_ptr<qGUIDelayKnobTX7TX> syncKnob;
-    std::array<std::unique_ptr<qGUIDelayKnobTX2>, filterOn> knobs;
-    std::array<std::unique_ptr<juce::Label>, filterOn> labels;
+    std::array<std::unique_ptr<qGUIDelayKnobTX2>, numKnobs> knobs;
+    std::array<std::unique_ptr<juce::Label>, numKnobs> labels;
     std::unique_ptr<qGUIArrowHorizontalRight> arrow;
     std::unique_ptr<qGUIFilterShape> lowPassShape, highPassShape;
-    std::array<Strip, filterOn> strips;   // feedback, pan, mix and output
+    std::array<Strip, numKnobs> strips;   // feedback, pan, mix and output
 
-    JUCE_DECLARE_NON_COPYABLE (LineColumn)
+    JUCE_DECLARE_NON_COPYABLE (LineRow)
 };
