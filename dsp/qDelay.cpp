@@ -1,14 +1,56 @@
 #include "dsp/qDelay.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 qDelay::qDelay()
     : buffer (new float[kLength]())
 {
-    distance = distanceFor (sampleRate, delayTime);
+    formDistance();
 }
 
 qDelay::~qDelay() = default;
 
-int qDelay::distanceFor (float rate, float seconds) noexcept
+int qDelay::lengthFor (float rate) noexcept
+{
+    if (! isUsableSampleRate (rate) || rate > kLargestSizedRate)
+        return kLength;
+
+    // Four seconds plus the slot being written, so a delay of exactly 4 s
+    // is reached. Up to 48 kHz the kLength ring stays (at 48 kHz it falls one
+    // sample short of 4 s, as it always has).
+    const double samples = std::ceil (static_cast<double> (rate) * kSecondsHeld);
+    if (samples <= static_cast<double> (kLength))
+        return kLength;
+    return static_cast<int> (samples) + 1;
+}
+
+int qDelay::getMaxDistance() const noexcept
+{
+    return std::min (length, lengthFor (sampleRate)) - 1;
+}
+
+qDelay::Ring qDelay::makeRing (int ringLength)
+{
+    ringLength = std::max (kLength, ringLength);
+    return { std::unique_ptr<float[]> (new float[static_cast<size_t> (ringLength)]()), ringLength };
+}
+
+void qDelay::swapRing (Ring& other) noexcept
+{
+    std::swap (buffer, other.samples);
+    std::swap (length, other.length);
+    formDistance();
+}
+
+void qDelay::clear() noexcept
+{
+    std::memset (buffer.get(), 0, sizeof (float) * static_cast<size_t> (length));
+}
+
+int qDelay::distanceFor (float rate, float seconds, int maxDistance) noexcept
 {
     const float product = rate * seconds;
 
@@ -16,19 +58,24 @@ int qDelay::distanceFor (float rate, float seconds) noexcept
     // the int range ever reaches the conversion.
     if (! (product >= 0.0f))
         return 0;
-    if (product >= static_cast<float> (kMaxDistance))
-        return kMaxDistance;
+    if (product >= static_cast<float> (maxDistance))
+        return maxDistance;
     return static_cast<int> (product);
+}
+
+void qDelay::formDistance() noexcept
+{
+    distance = distanceFor (sampleRate, delayTime, getMaxDistance());
 }
 
 void qDelay::setDelayTime (float seconds)
 {
     delayTime = seconds;
-    distance = distanceFor (sampleRate, delayTime);
+    formDistance();
 }
 
 void qDelay::setSampleRate (float newRate)
 {
     qEffect::setSampleRate (newRate);
-    distance = distanceFor (sampleRate, delayTime);
+    formDistance();
 }
