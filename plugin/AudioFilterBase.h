@@ -25,15 +25,16 @@ public:
         history (delay lines, fed-back terms, filter histories) starts again
         from silence. For the start of processing after a stop: a resume
         that follows a suspend, an activation. Called with processLock held;
-        allocates nothing. */
-    virtual void reset() = 0;
+        allocates nothing. A processor without such state does nothing. */
+    virtual void reset() {}
 
     /** Makes room for processing at this rate (memory that depends on it),
         so that the later prepareToProcess, which may run on the audio
         thread, need not allocate. May allocate: called on a host thread
         that is not the audio thread and without processLock, which it takes
-        for the moment it exchanges memory. Never gives memory back. */
-    virtual void reserveForSampleRate (double sampleRate) = 0;
+        for the moment it exchanges memory. Never gives memory back. A
+        processor whose memory does not depend on the rate does nothing. */
+    virtual void reserveForSampleRate (double) {}
 
     /** Called once per audio block with processLock held. The buffers refer to
         the host's own channel arrays; accumulate asks for the result to be
