@@ -18,13 +18,14 @@ int qDelay::lengthFor (float rate) noexcept
     if (! isUsableSampleRate (rate) || rate > kLargestSizedRate)
         return kLength;
 
-    // Four seconds plus the slot being written, so a delay of exactly 4 s
-    // is reached. Up to 48 kHz the kLength ring stays (at 48 kHz it falls one
-    // sample short of 4 s, as it always has).
-    const double samples = std::ceil (static_cast<double> (rate) * kSecondsHeld);
-    if (samples <= static_cast<double> (kLength))
+    // Up to 48 kHz the kLength ring stays, so those rates render what they
+    // always have (at 48 kHz a delay of 4 s falls one sample short).
+    if (rate <= kLargestUnsizedRate)
         return kLength;
-    return static_cast<int> (samples) + 1;
+
+    // kSecondsHeld plus the slot being written.
+    const double samples = std::ceil (static_cast<double> (rate) * kSecondsHeld);
+    return std::max (kLength, static_cast<int> (samples) + 1);
 }
 
 int qDelay::getMaxDistance() const noexcept

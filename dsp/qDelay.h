@@ -18,12 +18,14 @@ public:
     static constexpr int kLength = 192000;
     static constexpr int kMaxDistance = kLength - 1;
 
-    // Above 48 kHz a line holds four seconds (a whole dotted bar down to
-    // 90 BPM, every free time and pre-delay), up to this rate. Beyond it no audio interface runs, and the lines
-    // would grow to gigabytes for the largest floats: such rates keep the
-    // kLength reach.
+    // Above 48 kHz a line holds as long as kLength does at 44.1 kHz
+    // (4.354 s: every free time and pre-delay, and every synced time that
+    // 44.1 kHz reaches), up to kLargestSizedRate. Beyond that no audio
+    // interface runs, and the lines would grow to gigabytes for the largest
+    // floats: such rates keep the kLength reach.
     static constexpr float kLargestSizedRate = 768000.0f;
-    static constexpr double kSecondsHeld = 4.0;
+    static constexpr float kLargestUnsizedRate = 48000.0f;
+    static constexpr double kSecondsHeld = kMaxDistance / 44100.0;
 
     qDelay();
     ~qDelay() override;

@@ -191,6 +191,31 @@ INSTANTIATE_TEST_SUITE_P (Table, LongDelays, testing::Values (
     LongCase { "synced_384000", 384000, true, 1536000, 1152000 }),
     [] (const auto& info) { return std::string (info.param.what); });
 
+// The longest synced time 44.1 kHz reaches (a dotted bar at 84 BPM, 4.29 s)
+// lasts as long at every higher rate the lines are sized for; 48 kHz keeps
+// the lines it always had and cuts it at 191999 samples.
+TEST_F (ModuleLifecycle, HigherRatesReachWhatTheLowestReaches)
+{
+    const auto secondsToEcho = [this] (int rate)
+    {
+        plugin->setSampleRate (rate);
+        plugin->timeline().setTempo (84.0);
+        cleanLines();
+        plugin->setParameter (fDelaySyncButton, 1.0f);
+        plugin->setParameter (fDelayDotButton, 1.0f);
+        plugin->setParameter (fDelayLeft, 1.0f);
+        plugin->resume();
+        const Stereo out = render ((int) (rate * 4.4), true);
+        return (double) firstEcho (out.left) / rate;
+    };
+
+    const double at44 = secondsToEcho (44100);
+    ASSERT_GT (at44, 4.28);
+    EXPECT_EQ (secondsToEcho (48000), 191999.0 / 48000);
+    for (const int rate : { 96000, 192000, 384000 })
+        EXPECT_NEAR (secondsToEcho (rate), at44, 1.0 / 44100) << rate;
+}
+
 // Audacity's order: resumed at 44.1 kHz, then the project's rate without a
 // new resume. The lines are made long enough when the rate is set, not in
 // the block that first runs at it.
