@@ -109,15 +109,14 @@ struct SeparateInput
 // together; the frames are cut into runs in which no write or read position
 // wraps, so the inner loop only steps one index.
 template <typename Input, typename Body, typename First>
-inline void runLines (float* const buffers[4], const int distances[4], int& writeIndex,
+inline void runLines (float* const buffers[4], const int Length, const int distances[4], int& writeIndex,
                       V feedback, V& feedbackSample, V bias,
                       const Input& input, int count, Body&& body, First&& first) noexcept
 {
-    constexpr int Length = qDelay::kLength;
     int done = 0;
     while (done < count)
     {
-        const int w = qDelay::nextWriteIndex (writeIndex);
+        const int w = qDelay::nextWriteIndex (writeIndex, Length);
 
         int run = count - done;
         if (run > Length - w)
@@ -126,7 +125,7 @@ inline void runLines (float* const buffers[4], const int distances[4], int& writ
         const float* read[4];
         for (int j = 0; j < 4; ++j)
         {
-            const int r = qDelay::readIndex (w, distances[j]);
+            const int r = qDelay::readIndex (w, distances[j], Length);
             if (run > Length - r)
                 run = Length - r;
             read[j] = buffers[j] + r;
@@ -214,6 +213,53 @@ void qDelaySyncCS::setSampleRate (float newRate)
         line.resonanceControl.known = false;
     }
     settingsDirty = true;
+}
+
+int qDelaySyncCS::lineLengthFor (float rate) noexcept
+{
+    return qDelay::lengthFor (rate);
+}
+
+qDelaySyncCS::LineMemory qDelaySyncCS::makeLineMemory (int length)
+{
+    LineMemory memory;
+    for (qDelay::Ring& ring : memory.rings)
+        ring = qDelay::makeRing (length);
+    return memory;
+}
+
+// The rings are handed over in the order the runs use them: pre-delay left,
+// right, comb left, right.
+void qDelaySyncCS::adoptLineMemory (LineMemory& memory) noexcept
+{
+    for (const qDelay::Ring& ring : memory.rings)
+        if (ring.samples == nullptr || ring.length != memory.rings[0].length)
+            return;
+
+    lines[0].preDelay.swapRing (memory.rings[0]);
+    lines[1].preDelay.swapRing (memory.rings[1]);
+    lines[0].comb.getDelayLine().swapRing (memory.rings[2]);
+    lines[1].comb.getDelayLine().swapRing (memory.rings[3]);
+
+    // The new rings are silent; what the old lines fed back and the filters
+    // remember goes with them.
+    state = {};
+    settingsDirty = true;
+    untouched = true;
+}
+
+void qDelaySyncCS::reset() noexcept
+{
+    if (untouched)
+        return;
+
+    for (Line& line : lines)
+    {
+        line.preDelay.clear();
+        line.comb.getDelayLine().clear();
+    }
+    state = {};
+    untouched = true;
 }
 
 float qDelaySyncCS::delayTimeFor (float v) const
@@ -427,6 +473,7 @@ void qDelaySyncCS::prepare() noexcept
     s.distance[1] = right.preDelay.getDistance();
     s.distance[2] = left.comb.getDelayLine().getDistance();
     s.distance[3] = right.comb.getDelayLine().getDistance();
+    s.length = left.preDelay.getLength();
     s.feedback = { { left.comb.getFeedback(), right.comb.getFeedback(), 0.0f, 0.0f } };
 
     // Left output = (1 - panL) * L + (1 - (1 - panR)) * R, right output =
@@ -488,7 +535,8 @@ void qDelaySyncCS::prepare() noexcept
 template <int Stages, bool Masked>
 void qDelaySyncCS::runOneFrame (float* frame) noexcept
 {
-    const int w = qDelay::nextWriteIndex (state.writeIndex);
+    const int length = settings.length;
+    const int w = qDelay::nextWriteIndex (state.writeIndex, length);
     state.writeIndex = w;
 
     const V bias = splat (kDenormalBias);
@@ -499,9 +547,9 @@ void qDelaySyncCS::runOneFrame (float* frame) noexcept
     const int* const d = settings.distance;
 
     storePair (preL + w, preR + w, loadPair (frame));
-    V x = gatherPair (preL + qDelay::readIndex (w, d[0]), preR + qDelay::readIndex (w, d[1]));
+    V x = gatherPair (preL + qDelay::readIndex (w, d[0], length), preR + qDelay::readIndex (w, d[1], length));
     storePair (combL + w, combR + w, add (x, load (state.feedbackSample)));
-    x = gatherPair (combL + qDelay::readIndex (w, d[2]), combR + qDelay::readIndex (w, d[3]));
+    x = gatherPair (combL + qDelay::readIndex (w, d[2], length), combR + qDelay::readIndex (w, d[3], length));
     store (state.feedbackSample, qComb::feedbackTerm (load (settings.feedback), x, bias));
 
     for (int k = 0; k < Stages; ++k)
@@ -524,6 +572,7 @@ float* qDelaySyncCS::processFrame (float* frame, int)
     if (settingsDirty)
         prepare();
 
+    untouched = false;
     switch (settings.stagesInUse + (settings.linesDiffer ? 4 : 0))
     {
         case 0:      runOneFrame<0, false> (frame); break;
@@ -568,7 +617,7 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
         storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
     };
 
-    runLines (buffers, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
+    runLines (buffers, settings.length, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
                                input, numFrames, body, [&] (V x) { body (0, x); });
 
     store (state.feedbackSample, feedbackSample);
@@ -625,7 +674,7 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
 
     // Fill: frame 0 goes through the first type only; from then on each
     // step finishes the frame before.
-    runLines (buffers, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
+    runLines (buffers, settings.length, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
                                input, numFrames,
                                [&] (int n, V x)
                                {
@@ -650,6 +699,8 @@ void qDelaySyncCS::run (const Input& input, float* frames, int numFrames) noexce
 {
     if (settingsDirty)
         prepare();
+
+    untouched = false;
 
     // Filling and draining the pipeline costs about two frames, so very
     // short runs go side by side.

@@ -54,6 +54,32 @@ public:
     // ignored (see qEffect::setSampleRate).
     void setSampleRate (float newRate) override;
 
+    // The length of the four delay lines (all four have the same), and the
+    // length they need for the longest delay at a rate (see qDelay::lengthFor).
+    int getLineLength() const noexcept           { return lines[0].preDelay.getLength(); }
+    static int lineLengthFor (float rate) noexcept;
+
+    // Memory for the four lines, zeroed; allocates, so it is made off the
+    // audio thread and handed in with adoptLineMemory.
+    struct LineMemory
+    {
+        qDelay::Ring rings[4];
+    };
+
+    static LineMemory makeLineMemory (int length);
+
+    // The lines take the memory's rings (four of one length, or nothing is
+    // done) and give theirs back in `memory`, for the caller to free. The
+    // lines start silent: write position, fed-back terms and filter
+    // histories are cleared with them. No allocation.
+    void adoptLineMemory (LineMemory& memory) noexcept;
+
+    // Forgets the signal: every delay line, the fed-back terms and the
+    // filter histories back to silence, as after construction. Settings,
+    // coefficients and the bypass flag stay. No allocation; the time is that
+    // of zeroing the lines.
+    void reset() noexcept;
+
     // v seconds; in ping-pong mode the left one takes half the left delay
     // time as it stands and the right one 0, whatever v is.
     void setPreDelayLeft (float v);
@@ -187,6 +213,7 @@ private:
         Lanes feedback;
         Lanes panOwn, panOther;     // see prepare()
         int distance[4];            // pre-delay L, R, comb L, R
+        int length;                 // of every ring
     };
 
     // What the lines carry from frame to frame, by filter type.
@@ -215,4 +242,5 @@ private:
     Settings settings {};
     State state {};
     bool settingsDirty = true;
+    bool untouched = true;             // nothing has run since construction or the last reset
 };

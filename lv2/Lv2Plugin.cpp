@@ -75,6 +75,10 @@ public:
         filter->numOutputChannels = 2;
         filter->attachHost (this);
 
+        // The rate is fixed for the instance's life: the lines get their
+        // length now, not on the audio thread.
+        filter->reserveForSampleRate (sampleRate);
+
         // A port value is applied when it differs from the last one seen on
         // that port; the processor starts at its defaults, so those count as seen.
         for (int i = 0; i < ParameterTable::numParameters; ++i)
@@ -178,12 +182,16 @@ public:
     // runs (it should not, but device changes do happen), so preparing and
     // releasing take the lock each block holds, as the VST wrapper's
     // resume and suspend do.
+    // An activation starts from silence (LV2 asks activate to reset what
+    // depends on the signal's history): no echo of what ran before a
+    // deactivate. The delay lines were sized for the rate at instantiation.
     void activate()
     {
         const juce::ScopedLock sl (filter->processLock);
         processing = true;
         filter->sampleRate = sampleRate;
         filter->blockSize = 0;
+        filter->reset();
         filter->prepareToProcess (sampleRate, 0);
         midiBuffer.clear();
     }

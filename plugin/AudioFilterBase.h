@@ -21,6 +21,21 @@ public:
     virtual void prepareToProcess (double sampleRate, int maximumBlockSize) = 0;
     virtual void releaseProcessing() = 0;
 
+    /** Forgets the audio so far: everything that depends on the signal's
+        history (delay lines, fed-back terms, filter histories) starts again
+        from silence. For the start of processing after a stop: a resume
+        that follows a suspend, an activation. Called with processLock held;
+        allocates nothing. A processor without such state does nothing. */
+    virtual void reset() {}
+
+    /** Makes room for processing at this rate (memory that depends on it),
+        so that the later prepareToProcess, which may run on the audio
+        thread, need not allocate. May allocate: called on a host thread
+        that is not the audio thread and without processLock, which it takes
+        for the moment it exchanges memory. Never gives memory back. A
+        processor whose memory does not depend on the rate does nothing. */
+    virtual void reserveForSampleRate (double) {}
+
     /** Called once per audio block with processLock held. The buffers refer to
         the host's own channel arrays; accumulate asks for the result to be
         added to the output instead of replacing it. */

@@ -90,9 +90,26 @@ double JuceVSTWrapper::usableSampleRate() const noexcept
 void JuceVSTWrapper::resume()
 {
     const juce::ScopedLock sl (processor->processLock);
+
+    // Processing starts again after a suspend (or for the first time): hosts
+    // suspend around offline renders and device changes, and what follows
+    // must not begin with the echoes of what played before. A resume while
+    // running changes nothing.
+    if (! processing)
+        processor->reset();
+
     processing = true;
     prepareProcessor();
     midiBuffer.clear();
+}
+
+// The delay lines are sized for the rate here, on the host's thread, before
+// the rate is stored: the next block (whether or not a resume comes first)
+// then finds lines long enough and allocates nothing.
+void JuceVSTWrapper::setSampleRate (float rate)
+{
+    processor->reserveForSampleRate (rate > 0.0f ? (double) rate : 44100.0);
+    AudioEffectX::setSampleRate (rate);
 }
 
 void JuceVSTWrapper::prepareProcessor()

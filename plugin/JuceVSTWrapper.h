@@ -73,6 +73,7 @@ protected:
     void close() override;
     void resume() override;
     void suspend() override;
+    void setSampleRate (float rate) override;
 
     void setProgram (int32_t index) override;
     int32_t getProgram() override;

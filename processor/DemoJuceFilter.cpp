@@ -102,6 +102,10 @@ DemoJuceFilter::~DemoJuceFilter()
 }
 
 //==============================================================================
+// Allocates nothing: the wrapper prepares again on the audio thread when a
+// host changes the rate without resuming. The lines were made long enough
+// for the rate by reserveForSampleRate; lines shorter than a rate needs
+// (a rate never reserved) hold the delays to their length.
 void DemoJuceFilter::prepareToProcess (double newSampleRate, int)
 {
     engine->setSampleRate ((float) newSampleRate);
@@ -109,6 +113,32 @@ void DemoJuceFilter::prepareToProcess (double newSampleRate, int)
 
 void DemoJuceFilter::releaseProcessing()
 {
+}
+
+void DemoJuceFilter::reset()
+{
+    engine->reset();
+}
+
+// The lines only grow: a host that goes back to a lower rate without a new
+// reservation (or never reserves it) still finds lines long enough. The new
+// memory is made and the old freed outside processLock; the blocks wait only
+// for the exchange.
+void DemoJuceFilter::reserveForSampleRate (double newSampleRate)
+{
+    const int length = qDelaySyncCS::lineLengthFor ((float) newSampleRate);
+
+    {
+        const juce::ScopedLock sl (processLock);
+        if (engine->getLineLength() >= length)
+            return;
+    }
+
+    auto memory = qDelaySyncCS::makeLineMemory (length);
+
+    const juce::ScopedLock sl (processLock);
+    if (engine->getLineLength() < length)
+        engine->adoptLineMemory (memory);
 }
 
 void DemoJuceFilter::updateEngine()

@@ -27,6 +27,8 @@ public:
     //==============================================================================
     void prepareToProcess (double sampleRate, int maximumBlockSize) override;
     void releaseProcessing() override;
+    void reset() override;
+    void reserveForSampleRate (double sampleRate) override;
     void processBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                        bool accumulate, juce::MidiBuffer& midiMessages) override;
 

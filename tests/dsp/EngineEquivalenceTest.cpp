@@ -128,16 +128,29 @@ namespace
 
     // Renders `totalFrames` frames of noise bursts and silence through both
     // engines in blocks of random size and compares every output sample.
-    void renderAndCompare (std::uint32_t seed, int totalFrames)
+    // highRates: the lines are grown for 192 kHz first, the rates are high
+    // ones, and both engines are reset once along the way.
+    void renderAndCompare (std::uint32_t seed, int totalFrames, bool highRates = false)
     {
         Randomiser r (seed);
         qDelaySyncCS engine;
         ReferenceEngine reference;
 
-        static const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 22050.0f };
+        static const float usualRates[] = { 44100.0f, 48000.0f, 96000.0f, 22050.0f };
+        static const float highRateList[] = { 192000.0f, 176400.0f, 96000.0f, 48000.0f };
+        const float* const rates = highRates ? highRateList : usualRates;
         const float rate = rates[r.between (0, 3)];
         engine.setSampleRate (rate);
         reference.setSampleRate (rate);
+
+        if (highRates)
+        {
+            const int length = qDelaySyncCS::lineLengthFor (192000.0f);
+            auto memory = qDelaySyncCS::makeLineMemory (length);
+            engine.adoptLineMemory (memory);
+            reference.growLines (length);
+            EXPECT_EQ (engine.getLineLength(), length);
+        }
 
         // The processor's first update sets every filter before any frame.
         Settings s = randomSettings (r, rate);
@@ -145,7 +158,7 @@ namespace
 
         std::vector<float> block, expected;
         int done = 0;
-        bool loud = true;
+        bool loud = true, wasReset = false;
         long nonFinite = 0;
         double energy = 0.0;
 
@@ -182,6 +195,13 @@ namespace
                 const float newRate = rates[r.between (0, 3)];
                 engine.setSampleRate (newRate);
                 reference.setSampleRate (newRate);
+            }
+            // Once, after the rings have wrapped, so that they wrap again after it.
+            if (highRates && ! wasReset && done > 900000)
+            {
+                engine.reset();
+                reference.reset();
+                wasReset = true;
             }
             if (r.chance (0.1))
                 loud = ! loud;
@@ -242,6 +262,20 @@ TEST (EngineEquivalence, LongRandomRendersMatchThePlainEngineBitForBit)
     {
         SCOPED_TRACE (seed);
         renderAndCompare (seed, 400000);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Lines grown for a high rate run across their ends exactly as the plain
+// engine's rings of the same length, and a reset in the middle of a render
+// leaves both in the same (silent) state.
+TEST (EngineEquivalence, GrownLinesAndResetsMatchThePlainEngineBitForBit)
+{
+    for (std::uint32_t seed = 101; seed <= 103; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        renderAndCompare (seed, 1700000, true);
         if (HasFatalFailure())
             return;
     }

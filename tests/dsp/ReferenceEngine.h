@@ -26,6 +26,30 @@ public:
 
     void setBypass (bool b)  { bypassed = b; }
 
+    // Every line, fed-back term and filter history silent.
+    void reset()
+    {
+        for (int line = 0; line < 2; ++line)
+        {
+            preDelay[line].reset();
+            comb[line].reset();
+            lowPass[line].reset();
+            highPass[line].reset();
+            bandPass[line].reset();
+        }
+    }
+
+    // Lines of `length` samples, silent, as the engine's adoptLineMemory leaves them.
+    void growLines (int length)
+    {
+        reset();
+        for (int line = 0; line < 2; ++line)
+        {
+            preDelay[line].grow (length);
+            comb[line].grow (length);
+        }
+    }
+
     void setSampleRate (float rate)
     {
         if (! qEffect::isUsableSampleRate (rate))

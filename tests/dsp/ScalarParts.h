@@ -20,11 +20,11 @@ namespace scalar
 {
     // One sample into a ring at the next write position, and the sample
     // `distance` behind it out (write before read: distance 0 gives x).
-    inline float ringStep (float* ring, int& writeIndex, int distance, float x) noexcept
+    inline float ringStep (float* ring, int length, int& writeIndex, int distance, float x) noexcept
     {
-        writeIndex = qDelay::nextWriteIndex (writeIndex);
+        writeIndex = qDelay::nextWriteIndex (writeIndex, length);
         ring[writeIndex] = x;
-        return ring[qDelay::readIndex (writeIndex, distance)];
+        return ring[qDelay::readIndex (writeIndex, distance, length)];
     }
 }
 
@@ -35,10 +35,21 @@ class ScalarDelay : public qDelay
 public:
     float processSample (float x)
     {
-        return bypassed ? x : scalar::ringStep (ring(), writeIndex, getDistance(), x);
+        return bypassed ? x : scalar::ringStep (ring(), getLength(), writeIndex, getDistance(), x);
     }
 
     int getWriteIndex() const noexcept  { return writeIndex; }
+
+    // Silent again, as constructed.
+    void reset() noexcept  { clear(); writeIndex = 0; }
+
+    // A ring of `length` samples, silent, written from the start.
+    void grow (int length)
+    {
+        Ring ring = makeRing (length);
+        swapRing (ring);
+        writeIndex = 0;
+    }
 
 private:
     int writeIndex = 0;
@@ -54,12 +65,22 @@ public:
             return x;
 
         qDelay& line = getDelayLine();
-        const float y = scalar::ringStep (line.ring(), writeIndex, line.getDistance(), x + feedbackSample);
+        const float y = scalar::ringStep (line.ring(), line.getLength(), writeIndex, line.getDistance(), x + feedbackSample);
         feedbackSample = feedbackTerm (getFeedback(), y, kDenormalBias);
         return y;
     }
 
     float getFeedbackSample() const noexcept  { return feedbackSample; }
+
+    void reset() noexcept  { getDelayLine().clear(); writeIndex = 0; feedbackSample = 0.0f; }
+
+    void grow (int length)
+    {
+        qDelay::Ring ring = qDelay::makeRing (length);
+        getDelayLine().swapRing (ring);
+        writeIndex = 0;
+        feedbackSample = 0.0f;
+    }
 
 private:
     int writeIndex = 0;
@@ -88,6 +109,7 @@ public:
     }
 
     const TwoPoleHistory<float>& getHistory() const noexcept  { return history; }
+    void reset() noexcept                                     { history = {}; }
 
 private:
     std::unique_ptr<qFilter2p> filter;

@@ -118,6 +118,18 @@ Lv2Instance::~Lv2Instance()
     }
 }
 
+void Lv2Instance::deactivate()
+{
+    if (instance != nullptr)
+        lilv_instance_deactivate (instance);
+}
+
+void Lv2Instance::activate()
+{
+    if (instance != nullptr)
+        lilv_instance_activate (instance);
+}
+
 void Lv2Instance::sendTransport (const Transport& t)
 {
     pending = t;

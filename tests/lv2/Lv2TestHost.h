@@ -82,6 +82,11 @@ public:
     /** The control port values the next run hands over (parameter index order). */
     std::array<float, numParameters> controls {};
 
+    /** The host stopping and starting the instance (a device change, a
+        transport restart): lilv's deactivate and activate. */
+    void deactivate();
+    void activate();
+
     /** Sends this position with the next run (and nothing after it). */
     void sendTransport (const Transport& t);
 
