@@ -759,6 +759,11 @@ float toFloat (double value) noexcept
     return (float) value;
 }
 
+bool isWellFormed (const uint8_t* text, size_t length)
+{
+    return text != nullptr && length != 0 && isWellFormedDocument (text, length, 16);
+}
+
 std::unique_ptr<ChunkElement> parseDocument (const uint8_t* text, size_t length)
 {
     // The check runs on the bytes: each is one character, and all markup is ASCII.

@@ -52,4 +52,7 @@ namespace ChunkText
         juce::XmlDocument reads from the same text (tag, attribute names and
         values, which documents it refuses). */
     std::unique_ptr<ChunkElement> parseDocument (const uint8_t* text, size_t length);
+
+    /** The well-formedness check parseDocument makes first, alone. */
+    bool isWellFormed (const uint8_t* text, size_t length);
 }
