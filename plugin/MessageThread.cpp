@@ -77,6 +77,7 @@ void stop()
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <thread>
+#include "cmake/juce/JuceThreads.h"
 
 extern "C" int __cxa_atexit (void (*function) (void*), void* argument, void* dso);
 extern "C" void* __dso_handle;
@@ -100,6 +101,8 @@ namespace
     std::atomic<bool> quitRequested { false };
     std::atomic<bool> wakePosted { false };
     std::atomic<bool> skipShutdown { false };
+    // JUCE is initialised and not yet shut down (guarded by stateMutex).
+    bool juceUp = false;
 
     // Posted by the C library itself when the process exits, so the module
     // can tell an exit from an unload: at exit the loader may already have
@@ -137,6 +140,32 @@ namespace
         return processExitSignal != nullptr && sem_getvalue (processExitSignal, &posted) == 0 && posted > 0;
     }
 
+    // Shuts JUCE down on the calling thread, which becomes its message thread
+    // for that, and waits until every thread JUCE had started has ended:
+    // afterwards nothing of JUCE runs any more. Must not be called while the
+    // loop runs.
+    void shutDownJuce()
+    {
+        {
+            std::lock_guard<std::mutex> lock (stateMutex);
+
+            if (! juceUp)
+                return;
+
+            juceUp = false;
+        }
+
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->setCurrentThreadAsMessageThread();
+
+        juce::shutdownJuce_GUI();
+
+        // The shutdown has told JUCE's threads (its timer thread) to stop and
+        // waited for their functions to return; this waits for the threads
+        // themselves, which are still inside the library's code until then.
+        qvjuce::joinEndedJuceThreads (5000);
+    }
+
     void run()
     {
         juce::initialiseJuce_GUI();
@@ -146,6 +175,7 @@ namespace
         {
             std::lock_guard<std::mutex> lock (stateMutex);
             ready = true;
+            juceUp = true;
         }
         started.notify_all();
 
@@ -158,7 +188,7 @@ namespace
             std::this_thread::yield();
 
         if (! skipShutdown.load())
-            juce::shutdownJuce_GUI();
+            shutDownJuce();
     }
 
     void join (bool shutDownJuce)
@@ -264,14 +294,24 @@ void stop()
 
 void abandon()
 {
-    // Shutting JUCE down unloads the X libraries, which needs the loader
-    // lock that a module destructor already holds: only the loop is ended.
+    // Shutting JUCE down unloads the X libraries, which needs the loader lock
+    // that an unload holds while it runs this: on the loop's thread it would
+    // wait for this thread for ever. So the loop is ended first, without
+    // shutting anything down.
     join (false);
 
-    // At an unload the error handler goes back to the host; at process exit
-    // X is left alone (libX11 may be finalised already).
-    if (! processIsExiting())
-        HostWindowOps::get().shutdown();
+    // At process exit nothing more is touched: libX11 may be finalised
+    // already, and the process's threads end with it.
+    if (processIsExiting())
+        return;
+
+    // An unload with instances still open: JUCE is shut down here, on the
+    // thread that holds the loader lock (taking it again is allowed there),
+    // and its timer thread is stopped and waited for, so no thread runs the
+    // library's code once it is unmapped. The error handler goes back to the
+    // host.
+    shutDownJuce();
+    HostWindowOps::get().shutdown();
 }
 }
 #endif

@@ -48,7 +48,8 @@ namespace MessageThread
     void stop();
 
     /** For module unload with instances still alive: ends the loop and joins
-        the thread without shutting JUCE down (that would wait for the loader
-        lock the unload holds). */
+        its thread, then shuts JUCE down on the calling thread and waits for
+        JUCE's own threads to end, so no thread is left running the module's
+        code. At process exit only the loop is ended (X may be gone). */
     void abandon();
 }
