@@ -45,7 +45,7 @@ TEST (ExitWhenTheServerGoes, HostProcessEndsThroughXlibsExitNotAnAbort)
     EXPECT_EQ (result.exitCode, 1) << result.out << result.err;   // libX11's default I/O error exit
 }
 
-INSTANTIATE_TEST_SUITE_P (Endings, ExitAfterEditor, ::testing::Values ("exit-closed", "exit-open", "unload"),
+INSTANTIATE_TEST_SUITE_P (Endings, ExitAfterEditor, ::testing::Values ("exit-closed", "exit-open", "unload", "unload-open"),
                           [] (const auto& info)
                           {
                               std::string name = info.param;
