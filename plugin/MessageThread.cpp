@@ -12,6 +12,7 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <ole2.h>
 
 // On Windows the host's user-interface thread already runs a message loop,
 // and JUCE's windows, timers and change messages ride on it: no thread of our
@@ -91,6 +92,10 @@ namespace
         // Recreates JUCE's message window on this thread. Messages still
         // queued for the old one are lost with it: the timers' start is
         // posted again, and calls waiting in callSync post theirs again.
+        // JUCE undoes one OLE initialisation on this thread before it makes
+        // its own: the host's, if it has one here, must not be the one that
+        // goes, so one of ours comes first.
+        OleInitialize (nullptr);
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         becomeOwner();
         timersToRestart = true;
