@@ -28,7 +28,10 @@
     hear of the user's changes. */
 namespace MessageThread
 {
-    /** Starts the thread if needed and returns once its message manager exists. */
+    /** Starts the thread if needed and returns once its message manager exists.
+        On Windows no thread is started: the message manager is made on the
+        calling thread, or moves to it when the thread it belonged to has
+        ended or has never run a message loop (MessageThread.cpp). */
     void ensureRunning();
 
     /** Runs fn on the message thread and waits for it; runs it directly when
