@@ -17,6 +17,11 @@
 #include <thread>
 #include <vector>
 
+// The instance left open, kept where a leak checker sees it: the host
+// forgets to close it, it does not lose it.
+vst::AEffect* keptEffect = nullptr;
+LV2_Handle keptHandle = nullptr;
+
 namespace
 {
 constexpr int frames = 256;
@@ -58,6 +63,10 @@ bool runVst (void* library, bool closeAtEnd)
         dispatch (vst::effMainsChanged, 0, 0);
         dispatch (vst::effClose);
     }
+    else
+    {
+        keptEffect = effect;
+    }
     return true;
 }
 
@@ -94,6 +103,10 @@ bool runLv2 (void* library, const std::string& bundle, bool closeAtEnd)
         if (descriptor->deactivate != nullptr)
             descriptor->deactivate (instance);
         descriptor->cleanup (instance);
+    }
+    else
+    {
+        keptHandle = instance;
     }
     return true;
 }

@@ -69,6 +69,7 @@ int hostErrorHandler (XDisplay*, XErrorEventStub*)
 std::shared_ptr<qvhost::VstModule>* keptModule = nullptr;
 qvhost::PluginInstance* keptInstance = nullptr;
 void* keptDisplay = nullptr;
+void* keptEffect = nullptr;
 
 namespace
 {
@@ -104,6 +105,7 @@ int unloadWithEditorOpen (const char* path, Xlib& x)
         std::this_thread::sleep_for (std::chrono::milliseconds (15));
     }
 
+    keptEffect = effect;
     if (dlclose (library) != 0)
         return 10;
     std::this_thread::sleep_for (std::chrono::milliseconds (1500));
