@@ -5,8 +5,9 @@
 // program state through the LV2 state interface as the program chunk's text.
 #include "lv2/Lv2Contract.h"
 #include "lv2/Lv2Transport.h"
-#include "plugin/MessageThread.h"
+#include "core/MessageThread.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/DemoEditorComponent.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -70,7 +71,7 @@ public:
             programStateUrid = uridMap->map (uridMap->handle, programStateKey);
         }
 
-        filter = std::make_unique<DemoJuceFilter>();
+        filter = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
         filter->numInputChannels = 2;
         filter->numOutputChannels = 2;
         filter->attachHost (this);

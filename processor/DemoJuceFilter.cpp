@@ -1,6 +1,6 @@
 #include "processor/DemoJuceFilter.h"
 #include "dsp/qDelaySyncCS.h"
-#include "plugin/XmlAttributeIndex.h"
+#include "core/XmlAttributeIndex.h"
 #include "processor/BankAttributes.h"
 #include "processor/ValueText.h"
 #include <cmath>
@@ -78,7 +78,8 @@ namespace
     }
 }
 
-DemoJuceFilter::DemoJuceFilter()
+DemoJuceFilter::DemoJuceFilter (EditorFactory editorFactory)
+    : makeEditor (editorFactory)
 {
     for (int i = 0; i < numParameters; ++i)
         storeValue (i, defaults[i]);

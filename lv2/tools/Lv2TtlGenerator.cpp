@@ -8,7 +8,7 @@
 #include "host/HostError.h"
 #include "host/PresetFile.h"
 #include "lv2/Lv2Contract.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 #include "processor/DemoJuceFilter.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 //   qv-wintest scenario <dll> <transcript>    the cross-platform scenario (ModuleScenario)
 //   qv-wintest editor   <dll> <screenshot>    the editor in host windows, frame resizing
 // Prints one line per check and exits with 1 if any failed.
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 #include "tests/windows/CheckLog.h"
 #include "tests/windows/ModuleScenario.h"
 

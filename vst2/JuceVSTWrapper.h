@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-#include "plugin/AudioEffectX.h"
-#include "plugin/AudioFilterBase.h"
-#include "plugin/EditorCompWrapper.h"
-#include "plugin/FilterNativeCallbacks.h"
-#include "plugin/PluginIdentity.h"
+#include "vst2/AudioEffectX.h"
+#include "core/AudioFilterBase.h"
+#include "vst2/EditorCompWrapper.h"
+#include "core/FilterNativeCallbacks.h"
+#include "core/PluginIdentity.h"
 
 /** Adapts the VST 2.4 record to a processor: forwards parameters, programs,
     audio and state through the processor contract and serves the processor's

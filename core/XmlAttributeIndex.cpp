@@ -1,4 +1,4 @@
-#include "plugin/XmlAttributeIndex.h"
+#include "core/XmlAttributeIndex.h"
 
 XmlAttributeIndex::XmlAttributeIndex (juce::XmlElement& element)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 #include <atomic>
 
 /** The plug-in's side of the VST 2.4 effect record: the record the host sees,

@@ -1,6 +1,6 @@
-#include "plugin/EditorCompWrapper.h"
-#include "plugin/HostWindowOps.h"
-#include "plugin/JuceVSTWrapper.h"
+#include "vst2/EditorCompWrapper.h"
+#include "core/HostWindowOps.h"
+#include "vst2/JuceVSTWrapper.h"
 
 EditorCompWrapper::EditorCompWrapper (JuceVSTWrapper& wrapper, juce::Component* editorToOwn)
     : vstWrapper (wrapper)

@@ -1,4 +1,4 @@
-#include "plugin/AudioFilterEditor.h"
+#include "core/AudioFilterEditor.h"
 
 AudioFilterEditor::AudioFilterEditor (AudioFilterBase* ownerProcessor)
     : processor (ownerProcessor)

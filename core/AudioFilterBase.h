@@ -2,9 +2,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
-#include "plugin/ChunkText.h"
-#include "plugin/FilterNativeCallbacks.h"
-#include "plugin/HostPosition.h"
+#include "core/ChunkText.h"
+#include "core/FilterNativeCallbacks.h"
+#include "core/HostPosition.h"
 
 class AudioFilterEditor;
 

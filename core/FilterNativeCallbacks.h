@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/HostPosition.h"
+#include "core/HostPosition.h"
 
 /** The way back from a processor to whatever hosts it. The VST wrapper is the
     one implementation; tests may provide their own. */

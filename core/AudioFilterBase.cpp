@@ -1,5 +1,5 @@
-#include "plugin/AudioFilterBase.h"
-#include "plugin/AudioFilterEditor.h"
+#include "core/AudioFilterBase.h"
+#include "core/AudioFilterEditor.h"
 #include <algorithm>
 #include <cstring>
 

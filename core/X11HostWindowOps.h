@@ -1,6 +1,6 @@
 #pragma once
-#include "plugin/HostWindowOps.h"
-#include "plugin/X11Library.h"
+#include "core/HostWindowOps.h"
+#include "core/X11Library.h"
 #include <atomic>
 #include <map>
 

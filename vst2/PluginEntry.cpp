@@ -1,9 +1,10 @@
 // The module's entry point, exported as VSTPluginMain and main, and its
 // load/unload hooks.
-#include "plugin/HostWindowOps.h"
-#include "plugin/JuceVSTWrapper.h"
-#include "plugin/MessageThread.h"
+#include "core/HostWindowOps.h"
+#include "vst2/JuceVSTWrapper.h"
+#include "core/MessageThread.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/DemoEditorComponent.h"
 
 #if defined(_WIN32)
  #define QV_EXPORT extern "C" __declspec(dllexport)
@@ -26,7 +27,7 @@ QV_EXPORT vst::AEffect* QV_VSTCALL VSTPluginMain (vst::HostCallback hostCallback
                 return nullptr;
             }
 
-            auto processor = std::make_unique<DemoJuceFilter>();
+            auto processor = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
             auto* wrapper = new JuceVSTWrapper (hostCallback, std::move (processor));
             return wrapper->getAeffect();
         }

@@ -1,7 +1,7 @@
-#include "plugin/JuceVSTWrapper.h"
-#include "plugin/AudioFilterEditor.h"
-#include "plugin/HostWindowOps.h"
-#include "plugin/MessageThread.h"
+#include "vst2/JuceVSTWrapper.h"
+#include "core/AudioFilterEditor.h"
+#include "core/HostWindowOps.h"
+#include "core/MessageThread.h"
 #include <algorithm>
 #include <cstring>
 

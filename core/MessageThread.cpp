@@ -1,5 +1,5 @@
-#include "plugin/MessageThread.h"
-#include "plugin/HostWindowOps.h"
+#include "core/MessageThread.h"
+#include "core/HostWindowOps.h"
 #include <atomic>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>

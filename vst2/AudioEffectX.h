@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/AudioEffect.h"
+#include "vst2/AudioEffect.h"
 
 /** The VST 2.4 opcode table: every opcode the plug-in answers, mapped to one
     virtual operation each, with the standard's default answers. */

@@ -1,4 +1,4 @@
-#include "plugin/AudioEffect.h"
+#include "vst2/AudioEffect.h"
 #include <cstring>
 
 AudioEffect::AudioEffect (vst::HostCallback hostCallback, int32_t programs, int32_t params)

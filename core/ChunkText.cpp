@@ -1,4 +1,4 @@
-#include "plugin/ChunkText.h"
+#include "core/ChunkText.h"
 #include <algorithm>
 #include <charconv>
 #include <cmath>

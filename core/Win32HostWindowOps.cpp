@@ -1,4 +1,4 @@
-#include "plugin/Win32HostWindowOps.h"
+#include "core/Win32HostWindowOps.h"
 
 #ifndef NOMINMAX
  #define NOMINMAX

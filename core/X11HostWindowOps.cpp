@@ -1,5 +1,5 @@
-#include "plugin/X11HostWindowOps.h"
-#include "plugin/MessageThread.h"
+#include "core/X11HostWindowOps.h"
+#include "core/MessageThread.h"
 
 XErrorHandler X11HostWindowOps::previousHandler = nullptr;
 bool X11HostWindowOps::handlerInstalled = false;

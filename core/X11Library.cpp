@@ -1,4 +1,4 @@
-#include "plugin/X11Library.h"
+#include "core/X11Library.h"
 #include <dlfcn.h>
 #include <mutex>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/HostWindowOps.h"
+#include "core/HostWindowOps.h"
 
 /** Window hosting on Windows.
 
