@@ -101,7 +101,7 @@ void AudioFilterBase::writeXmlChunk (const ChunkElement& element, juce::MemoryBl
     bytes[9 + n] = 0;
 }
 
-std::unique_ptr<juce::XmlElement> AudioFilterBase::readXmlChunk (const void* data, int sizeInBytes)
+std::unique_ptr<ChunkElement> AudioFilterBase::readXmlChunk (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;

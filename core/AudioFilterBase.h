@@ -90,7 +90,7 @@ public:
     static void writeXmlChunk (const ChunkElement& element, juce::MemoryBlock& destination);
 
     /** Unwraps a state chunk; null when the bytes are not a readable chunk. */
-    static std::unique_ptr<juce::XmlElement> readXmlChunk (const void* data, int sizeInBytes);
+    static std::unique_ptr<ChunkElement> readXmlChunk (const void* data, int sizeInBytes);
 
     //==============================================================================
     juce::CriticalSection processLock;

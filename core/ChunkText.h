@@ -5,15 +5,20 @@
 #include <utility>
 #include <vector>
 
-/** A state document as the plug-in writes it: one element, attributes in
-    order, no children. Kept apart from juce::XmlElement because setting 4737
-    attributes one by one on an XmlElement costs a linear search each. */
+/** A state document's root element: its tag and its attributes in document
+    order (names in UTF-8, duplicates kept), no children. What the plug-in
+    writes, and what it reads back from a chunk. Kept apart from
+    juce::XmlElement because setting 4737 attributes one by one on an
+    XmlElement costs a linear search each, and reading them through JUCE's
+    parser puts every distinct name into its process-wide string pool, a
+    sorted array that each new name is inserted into. */
 struct ChunkElement
 {
     std::string tag;
     std::vector<std::pair<std::string, juce::String>> attributes;
 
     void add (std::string name, juce::String value) { attributes.emplace_back (std::move (name), std::move (value)); }
+    juce::String getTagName() const { return juce::String::fromUTF8 (tag.data(), (int) tag.size()); }
 };
 
 /** The text side of state chunks: writing the one-line document, parsing it
@@ -38,9 +43,16 @@ namespace ChunkText
         become infinities instead of undefined behaviour. */
     float toFloat (double value) noexcept;
 
-    /** Parses bytes (8-bit characters) as an XML document; null when they are not
-        one well-formed element (a root never closed, an unknown entity, anything
-        but white space, comments or processing instructions after the root, ...),
-        declare a DTD, or nest deeper than any state document could. */
-    std::unique_ptr<juce::XmlElement> parseDocument (const uint8_t* text, size_t length);
+    /** Parses bytes (8-bit characters) as an XML document and gives its root
+        element; null when they are not one well-formed element (a root never
+        closed, an unknown entity, anything but white space, comments or
+        processing instructions after the root, ...), declare a DTD, or nest
+        deeper than any state document could. One pass: the time grows with
+        the length only, however many attributes there are. It reads what
+        juce::XmlDocument reads from the same text (tag, attribute names and
+        values, which documents it refuses). */
+    std::unique_ptr<ChunkElement> parseDocument (const uint8_t* text, size_t length);
+
+    /** The well-formedness check parseDocument makes first, alone. */
+    bool isWellFormed (const uint8_t* text, size_t length);
 }

@@ -1,20 +1,11 @@
 #include "core/XmlAttributeIndex.h"
 
-XmlAttributeIndex::XmlAttributeIndex (juce::XmlElement& element)
+XmlAttributeIndex::XmlAttributeIndex (const ChunkElement& element)
 {
-    // XmlElement only offers indexed access, which walks its list from the
-    // start each time. Taking the first attribute and removing it keeps the
-    // whole pass linear.
-    for (;;)
-    {
-        const juce::String& name = element.getAttributeName (0);
+    values.reserve (element.attributes.size());
 
-        if (name.isEmpty())
-            break;
-
-        values.emplace (foldCase (name.toStdString()), element.getAttributeValue (0));
-        element.removeAttribute (juce::Identifier (name));
-    }
+    for (const auto& [name, value] : element.attributes)
+        values.emplace (foldCase (name), value);
 }
 
 const juce::String* XmlAttributeIndex::find (const std::string& name) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <string>
+#include "core/ChunkText.h"
 #include <unordered_map>
 
 /** Case-insensitive attribute look-up built in one pass over an element.
@@ -9,9 +10,8 @@
 class XmlAttributeIndex
 {
 public:
-    /** Takes the element's attributes (the element is left without them). When
-        several names differ only in case, the first one in the document wins. */
-    explicit XmlAttributeIndex (juce::XmlElement& element);
+    /** When several names differ only in case, the first one in the document wins. */
+    explicit XmlAttributeIndex (const ChunkElement& element);
 
     /** The value of the attribute with this name in any case, or null. */
     const juce::String* find (const std::string& name) const;

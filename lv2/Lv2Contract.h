@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include "core/PluginIdentity.h"
 #include "processor/ParameterTable.h"
 
 class DemoJuceFilter;
@@ -12,6 +13,16 @@ namespace Lv2Contract
 {
     inline constexpr const char* pluginUri = "urn:quarvel:qv-delay-tx";
     inline constexpr const char* uiUri = "urn:quarvel:qv-delay-tx#ui";
+
+    /** The bundle's version as LV2 has it: lv2:minorVersion.lv2:microVersion
+        (the major version is the URI's). LV2 takes an odd minor version, and
+        0, for a development build that hosts may hide, so a release has an
+        even one. Made from the plug-in's version so that it grows with it:
+        100 x major + 2 x minor, then the patch (1.1.0 gives 102.0). */
+    inline constexpr int minorVersion = 100 * PluginIdentity::versionMajor + 2 * PluginIdentity::versionMinor;
+    inline constexpr int microVersion = PluginIdentity::versionPatch;
+    static_assert (PluginIdentity::versionMinor >= 0 && PluginIdentity::versionMinor < 50,
+                   "a minor version of 50 would give the next major version's LV2 version");
 
     inline constexpr const char* bundleName = "QV-DelayTX.lv2";
     inline constexpr const char* dspBinary = "qv-delaytx-dsp.so";

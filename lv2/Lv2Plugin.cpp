@@ -83,7 +83,10 @@ public:
         // A port value is applied when it differs from the last one seen on
         // that port; the processor starts at its defaults, so those count as seen.
         for (int i = 0; i < ParameterTable::numParameters; ++i)
+        {
             lastPortBits[(size_t) i].store (bitsOf (filter->getParameter (i)), std::memory_order_relaxed);
+            portBitsAtLastBlock[(size_t) i] = bitsOf (filter->getParameter (i));
+        }
     }
 
     ~Lv2Instance() override
@@ -213,8 +216,6 @@ public:
         if (transportPort != nullptr && hasUridMap)
             transport.readSequence (transportPort);
 
-        applyPortValues();
-
         // A host that leaves an audio port unconnected gets an empty block
         // (engine update and position refresh only) rather than a crash.
         static float unused[1] = {};
@@ -228,7 +229,10 @@ public:
         juce::AudioBuffer<float> output (empty ? placeholder : audioOut.data(), 2, numSamples);
 
         {
+            // The port values are taken under the lock, so that a save on
+            // another thread (which takes them too) never interleaves with it.
             const juce::ScopedLock sl (filter->processLock);
+            applyPortValues (adoptPortValues.load() && adoptPortValues.exchange (false));
             filter->processBlock (input, output, false, midiBuffer);
 
             if (! midiBuffer.isEmpty())
@@ -243,6 +247,22 @@ public:
     {
         if (! hasUridMap)
             return LV2_STATE_ERR_NO_FEATURE;
+
+        // Hosts keep their port values beside this state (lilv saves both at
+        // once) and set both again on a restore. A value the host has put in
+        // a port since the last block is the one it keeps, so it is taken
+        // now, as that block would take it: otherwise the state would hold
+        // the value before it, and after a restore the processor would hold
+        // another value than the port the host reads back. Right after a
+        // restore (no block yet) the ports' values are not new ones. Only
+        // ports that changed since the last block count: a value that came
+        // through the UI meanwhile is not undone by one the port had before.
+        {
+            const juce::ScopedLock sl (filter->processLock);
+
+            if (! adoptPortValues.load())
+                applyNewPortValues();
+        }
 
         juce::MemoryBlock chunk;
         filter->getProgramState (chunk);
@@ -299,10 +319,38 @@ public:
     }
 
 private:
-    void applyPortValues() noexcept
+    /** Takes each port whose value differs from the last one seen on it:
+        applied, or only counted as seen when adopt (the first block after a
+        restore). Called under processLock. */
+    void applyPortValues (bool adopt) noexcept
     {
-        const bool adopt = adoptPortValues.load() && adoptPortValues.exchange (false);
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        {
+            const float* port = controlPorts[(size_t) i];
 
+            if (port == nullptr)
+                continue;
+
+            const float v = *port;
+            const uint32_t bits = bitsOf (v);
+            auto& last = lastPortBits[(size_t) i];
+            portBitsAtLastBlock[(size_t) i] = bits;
+
+            if (bits == last.load (std::memory_order_relaxed))
+                continue;
+
+            last.store (bits, std::memory_order_relaxed);
+
+            if (! adopt)
+                filter->setParameter (i, v);
+        }
+    }
+
+    /** Applies the ports whose value the host has changed since the last
+        block (and that differ from the last value seen), as that block would
+        have; the block after sees them as seen. Called under processLock. */
+    void applyNewPortValues() noexcept
+    {
         for (int i = 0; i < ParameterTable::numParameters; ++i)
         {
             const float* port = controlPorts[(size_t) i];
@@ -314,13 +362,11 @@ private:
             const uint32_t bits = bitsOf (v);
             auto& last = lastPortBits[(size_t) i];
 
-            if (bits == last.load (std::memory_order_relaxed))
+            if (bits == portBitsAtLastBlock[(size_t) i] || bits == last.load (std::memory_order_relaxed))
                 continue;
 
             last.store (bits, std::memory_order_relaxed);
-
-            if (! adopt)
-                filter->setParameter (i, v);
+            filter->setParameter (i, v);
         }
     }
 
@@ -338,6 +384,7 @@ private:
     const LV2_Atom_Sequence* transportPort = nullptr;
     std::array<const float*, ParameterTable::numParameters> controlPorts {};
     std::array<std::atomic<uint32_t>, ParameterTable::numParameters> lastPortBits;
+    std::array<uint32_t, ParameterTable::numParameters> portBitsAtLastBlock {};   // under processLock
     std::atomic<bool> adoptPortValues { false };
 
     std::atomic<Lv2GestureSink*> gestureSink { nullptr };

@@ -93,11 +93,10 @@ void Lv2Transport::readObject (const LV2_Atom_Object* object) noexcept
         hasSpeed = true;
     }
 
+    // A position without a tempo (or with none that makes sense) keeps the
+    // last one: the music has not stopped having one.
     if (readNumber (tempoAtom, ids, v) && v > 0.0)
-    {
         beatsPerMinute = v;
-        hasTempo = true;
-    }
 
     // The meter counts only when it makes sense (at least one beat to the
     // bar, a beat unit that is a note value).
@@ -129,24 +128,20 @@ void Lv2Transport::advance (uint32_t frames, double sampleRate) noexcept
 
     const double moved = (double) frames * speed;
     frame += moved;
+    barBeat += moved * beatsPerMinute / (60.0 * sampleRate);
 
-    if (hasTempo)
+    // A whole bar at a time: a long block at a high tempo may cross more than one.
+    if (barBeat >= beatsPerBar)
     {
-        barBeat += moved * beatsPerMinute / (60.0 * sampleRate);
-
-        // A whole bar at a time: a long block at a high tempo may cross more than one.
-        if (barBeat >= beatsPerBar)
-        {
-            const double bars = std::floor (barBeat / beatsPerBar);
-            barBeat -= bars * beatsPerBar;
-            bar += (int64_t) bars;
-        }
-        else if (barBeat < 0.0)
-        {
-            const double bars = std::ceil (-barBeat / beatsPerBar);
-            barBeat += bars * beatsPerBar;
-            bar -= (int64_t) bars;
-        }
+        const double bars = std::floor (barBeat / beatsPerBar);
+        barBeat -= bars * beatsPerBar;
+        bar += (int64_t) bars;
+    }
+    else if (barBeat < 0.0)
+    {
+        const double bars = std::ceil (-barBeat / beatsPerBar);
+        barBeat += bars * beatsPerBar;
+        bar -= (int64_t) bars;
     }
 }
 
@@ -155,7 +150,7 @@ bool Lv2Transport::toHostPosition (HostPosition& position, double sampleRate) co
     if (! received || ! (sampleRate > 0.0))
         return false;
 
-    position.tempoBpm = hasTempo ? beatsPerMinute : 0.0;
+    position.tempoBpm = beatsPerMinute;
     position.timeSigNumerator = hasMeter ? (int32_t) beatsPerBar : 4;
     position.timeSigDenominator = hasMeter ? beatUnit : 4;
     position.timeSeconds = hasFrame ? frame / sampleRate : 0.0;

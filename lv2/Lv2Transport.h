@@ -35,11 +35,12 @@ public:
     /** Moves the position on by a block that has been run. */
     void advance (uint32_t frames, double sampleRate) noexcept;
 
-    /** The record the processor asks the host for, filled the way the VST
-        wrapper fills it from VstTimeInfo: tempo 0 when the host has given
-        none, 4/4 without a meter, no SMPTE, playing while the speed is not 0.
-        False until a position has arrived (the processor then assumes its
-        defaults, as with a VST host that gives no time information). */
+    /** The record the processor asks the host for: the last tempo the host
+        gave (120 BPM until it gives one, as without any transport: a host
+        with no tempo source sends positions without one), 4/4 without a
+        meter, no SMPTE, playing while the speed is not 0. False until a
+        position has arrived (the processor then assumes its defaults, as
+        with a VST host that gives no time information). */
     bool toHostPosition (HostPosition& position, double sampleRate) const noexcept;
 
     bool hasPosition() const noexcept { return received; }
@@ -50,10 +51,12 @@ private:
     const Urids& ids;
     bool received = false;
 
-    bool hasFrame = false, hasSpeed = false, hasTempo = false, hasMeter = false, hasBar = false;
+    static constexpr double tempoUntilGiven = 120.0;
+
+    bool hasFrame = false, hasSpeed = false, hasMeter = false, hasBar = false;
     double frame = 0.0;
     double speed = 0.0;
-    double beatsPerMinute = 0.0;
+    double beatsPerMinute = tempoUntilGiven;
     double beatsPerBar = 4.0;
     int32_t beatUnit = 4;
     int64_t bar = 0;

@@ -21,35 +21,24 @@ namespace
     }
 }
 
-BankAttributes::BankAttributes (juce::XmlElement& element)
+BankAttributes::BankAttributes (const ChunkElement& element)
     : texts ((size_t) (ParameterTable::numPrograms * slotsPerProgram)),
       present ((size_t) (ParameterTable::numPrograms * slotsPerProgram), false)
 {
-    // XmlElement only offers indexed access, which walks its list from the
-    // start each time. Taking the first attribute and removing it keeps the
-    // whole pass linear.
-    for (;;)
+    for (const auto& [name, value] : element.attributes)
     {
-        const juce::String& name = element.getAttributeName (0);
-
-        if (name.isEmpty())
-            break;
-
         int program = 0, slot = 0;
-        const char* utf8 = name.toRawUTF8();
 
-        if (slotFor (utf8, std::strlen (utf8), program, slot))
+        if (slotFor (name.data(), name.size(), program, slot))
         {
             const auto i = (size_t) (program * slotsPerProgram + slot);
 
             if (! present[i])
             {
-                texts[i] = element.getAttributeValue (0);
+                texts[i] = value;
                 present[i] = true;
             }
         }
-
-        element.removeAttribute (juce::Identifier (name));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <vector>
+#include "core/ChunkText.h"
 #include "processor/ParameterTable.h"
 
 /** The texts a bank document gives for each program's values and name,
@@ -13,10 +14,9 @@
 class BankAttributes
 {
 public:
-    /** Takes the element's attributes (the element is left without them).
-        When several names differ only in case, the first one in the document
+    /** When several names differ only in case, the first one in the document
         counts; names that are not a program's value or name are ignored. */
-    explicit BankAttributes (juce::XmlElement& element);
+    explicit BankAttributes (const ChunkElement& element);
 
     /** The text for one parameter of one program, or null when the document has none. */
     const juce::String* value (int program, int parameter) const noexcept { return find (program, parameter); }

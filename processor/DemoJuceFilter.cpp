@@ -90,6 +90,11 @@ DemoJuceFilter::DemoJuceFilter (EditorFactory editorFactory)
     engine = std::make_unique<qDelaySyncCS>();
     engine->setBypass (false);
 
+    // Made on the message thread (as the entry does), the changes of the
+    // first moments are sent at once too; otherwise the timer learns it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     setCurrentProgram (0);
 
     lastHostPosition = HostPosition::defaults();
@@ -424,11 +429,23 @@ void DemoJuceFilter::setCurrentProgram (int index)
 
 juce::String DemoJuceFilter::getProgramName (int index)
 {
-    return (index >= 0 && index < numPrograms) ? programs[(size_t) index]->name : juce::String();
+    if (index < 0 || index >= numPrograms)
+        return {};
+
+    const std::lock_guard<std::mutex> lock (textLock);
+    return programs[(size_t) index]->name;
+}
+
+juce::String DemoJuceFilter::getCurrentProgramName() const
+{
+    const std::lock_guard<std::mutex> lock (textLock);
+    return currentProgramName;
 }
 
 void DemoJuceFilter::renameProgram (int index, const juce::String& newName)
 {
+    const std::lock_guard<std::mutex> lock (textLock);
+
     if (index >= 0 && index < numPrograms)
         programs[(size_t) index]->name = newName;
 
@@ -443,6 +460,8 @@ void DemoJuceFilter::getProgramState (juce::MemoryBlock& destination)
     doc.attributes.reserve (numParameters + 2);
     doc.add ("Version", stateVersion);
 
+    const std::lock_guard<std::mutex> lock (textLock);
+
     for (int i = 0; i < numParameters; ++i)
         doc.add (identifiers[i], ChunkText::formatNumber (value (i)));
 
@@ -456,6 +475,8 @@ void DemoJuceFilter::getState (juce::MemoryBlock& destination)
     doc.tag = bankTag;
     doc.attributes.reserve (1 + (size_t) numPrograms * (numParameters + 1));
     doc.add ("Version", stateVersion);
+
+    const std::lock_guard<std::mutex> lock (textLock);
 
     for (int p = 0; p < numPrograms; ++p)
     {
@@ -479,20 +500,24 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         return;
 
     const XmlAttributeIndex attributes (*element);
-    auto& record = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
 
-    for (int i = 0; i < numParameters; ++i)
     {
-        const auto* text = attributes.find (identifiers[i]);
-        const float v = text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i);
-        record.set (i, v);
-        storeValue (i, v);
-    }
+        const std::lock_guard<std::mutex> lock (textLock);
+        auto& record = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
 
-    const auto* name = attributes.find ("programName");
-    const juce::String newName = name != nullptr ? *name : currentProgramName;
-    record.name = newName;
-    currentProgramName = newName;
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto* text = attributes.find (identifiers[i]);
+            const float v = text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i);
+            record.set (i, v);
+            storeValue (i, v);
+        }
+
+        const auto* name = attributes.find ("programName");
+        const juce::String newName = name != nullptr ? *name : currentProgramName;
+        record.name = newName;
+        currentProgramName = newName;
+    }
 
     notifyChange();
 }
@@ -506,37 +531,48 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
 
     const BankAttributes attributes (*element);
 
-    for (int p = 0; p < getNumPrograms(); ++p)
     {
-        auto& record = *programs[(size_t) p];
+        const std::lock_guard<std::mutex> lock (textLock);
 
-        for (int i = 0; i < numParameters; ++i)
+        for (int p = 0; p < getNumPrograms(); ++p)
         {
-            const auto* text = attributes.value (p, i);
-            record.set (i, text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i));
+            auto& record = *programs[(size_t) p];
+
+            for (int i = 0; i < numParameters; ++i)
+            {
+                const auto* text = attributes.value (p, i);
+                record.set (i, text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i));
+            }
+
+            const auto* name = attributes.programName (p);
+            record.name = name != nullptr ? *name : currentProgramName;
         }
 
-        const auto* name = attributes.programName (p);
-        record.name = name != nullptr ? *name : currentProgramName;
+        // The current program comes back as it was saved, as selecting it would
+        // bring it: hosts restore a session with the bank alone and select no
+        // program afterwards.
+        const auto& current = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
+
+        for (int i = 0; i < numParameters; ++i)
+            storeValue (i, current.get (i));
+
+        currentProgramName = current.name;
     }
-
-    // The current program comes back as it was saved, as selecting it would
-    // bring it: hosts restore a session with the bank alone and select no
-    // program afterwards.
-    const auto& current = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
-
-    for (int i = 0; i < numParameters; ++i)
-        storeValue (i, current.get (i));
-
-    currentProgramName = current.name;
 
     notifyChange();
 }
 
 //==============================================================================
+bool DemoJuceFilter::onMessageThread() const noexcept
+{
+    // A thread id and an atomic load: no lock, no system call.
+    const auto id = messageThreadId.load (std::memory_order_relaxed);
+    return id != nullptr && id == juce::Thread::getCurrentThreadId();
+}
+
 void DemoJuceFilter::notifyChange()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (onMessageThread())
         sendChangeMessage();
     else
         changePending.store (true, std::memory_order_release);
@@ -544,6 +580,9 @@ void DemoJuceFilter::notifyChange()
 
 void DemoJuceFilter::timerCallback()
 {
+    // Timers run on the message thread, whichever thread that is now.
+    messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     if (changePending.exchange (false, std::memory_order_acquire))
         sendChangeMessage();
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include "core/AudioFilterBase.h"
 #include "core/ChunkText.h"
 #include "core/PluginIdentity.h"
@@ -98,7 +99,7 @@ public:
     void endEditorGesture() override                      { endParameterGesture(); }
     juce::ChangeBroadcaster& changeMessages() noexcept override { return *this; }
 
-    juce::String getCurrentProgramName() const { return currentProgramName; }
+    juce::String getCurrentProgramName() const;
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }
     float getOutputGainRight() const noexcept { return outputGainRight; }
     qDelaySyncCS& getEngine() noexcept        { return *engine; }
@@ -149,13 +150,26 @@ private:
     /** A change message from any thread. On the message thread it is sent at
         once; from the audio thread (or any other) it is only flagged, because
         posting a message takes a lock and may allocate, and the timer on the
-        message thread sends it a moment later. */
+        message thread sends it a moment later. Which thread is the message
+        thread is read from messageThreadId: asking JUCE would take a mutex
+        that every other thread asking shares. */
     void notifyChange();
     void timerCallback() override;
+    bool onMessageThread() const noexcept;
+
+    /** The message thread's id as the timer last saw it (null before it is known). */
+    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
 
     void refreshHostPosition();
 
     std::array<std::atomic<float>, ParameterTable::numParameters> currentValues;
+
+    /** Guards the texts: every program's name and currentProgramName, which
+        the host may read and write from several of its threads at once
+        (renames, name queries, chunks). Only those threads take it; the
+        audio path never touches a name. Chunk writers and readers hold it
+        for the whole document, so a chunk is one moment's programs. */
+    mutable std::mutex textLock;
     juce::String currentProgramName { "Default" };
     std::atomic<int> currentProgram { 0 };
     std::array<std::unique_ptr<ProgramRecord>, ParameterTable::numPrograms> programs;

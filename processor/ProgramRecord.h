@@ -5,7 +5,8 @@
 
 /** One of the 128 programs: 36 values and a name. The values may be written
     by the host on one thread while the audio thread reads them, so each is a
-    relaxed atomic: a single 32-bit store, as before, but well-defined. */
+    relaxed atomic: a single 32-bit store, as before, but well-defined. The
+    name is guarded by the processor's textLock. */
 struct ProgramRecord
 {
     std::atomic<float> values[ParameterTable::numParameters];

@@ -76,6 +76,9 @@ void JuceVSTWrapper::close()
 
     // A gesture cut short by the closing editor still ends for the host.
     deliverEditorHostCalls();
+
+    // Chunks handed out are the host's to read until here.
+    releaseChunks();
 }
 
 double JuceVSTWrapper::usableSampleRate() const noexcept
@@ -277,33 +280,45 @@ bool JuceVSTWrapper::canParameterBeAutomated (int32_t)
 //==============================================================================
 int32_t JuceVSTWrapper::getChunk (void** data, bool isPreset)
 {
-    std::lock_guard<std::mutex> lock (chunkMutex);
-    chunkBlock.reset();
-    chunkTime = 0;
+    juce::MemoryBlock fresh, replaced;
 
     if (isPreset)
-        processor->getProgramState (chunkBlock);
+        processor->getProgramState (fresh);
     else
-        processor->getState (chunkBlock);
+        processor->getState (fresh);
+
+    const auto me = juce::Thread::getCurrentThreadId();
+    const auto size = (int32_t) fresh.getSize();
+    void* handedOut = nullptr;
+
+    {
+        std::lock_guard<std::mutex> lock (chunkMutex);
+
+        // This thread's slot, else a free one, else the one handed out longest ago.
+        auto slot = std::find_if (heldChunks.begin(), heldChunks.end(),
+                                  [me] (const HeldChunk& held) { return held.thread == me; });
+
+        if (slot == heldChunks.end())
+            slot = std::min_element (heldChunks.begin(), heldChunks.end(),
+                                     [] (const HeldChunk& x, const HeldChunk& y) { return x.handedOut < y.handedOut; });
+
+        replaced.swapWith (slot->data);
+        slot->data.swapWith (fresh);
+        slot->thread = me;
+        slot->handedOut = ++chunksHandedOut;
+        handedOut = slot->data.getData();
+    }
 
     if (data != nullptr)
-        *data = chunkBlock.getData();
+        *data = handedOut;
 
-    chunkTime = juce::jmax ((juce::uint32) 1, juce::Time::getApproximateMillisecondCounter());
-    return (int32_t) chunkBlock.getSize();
+    return size;
 }
 
 int32_t JuceVSTWrapper::setChunk (void* data, int32_t byteSize, bool isPreset)
 {
-    // The chunk held for the host is let go, but only after reading: some
-    // hosts hand back the very pointer effGetChunk gave them.
-    juce::MemoryBlock released;
-    {
-        std::lock_guard<std::mutex> lock (chunkMutex);
-        released.swapWith (chunkBlock);
-        chunkTime = 0;
-    }
-
+    // The data may be a chunk this plug-in handed out (some hosts give back
+    // the very pointer): held chunks stay as they are.
     if (byteSize > 0 && data != nullptr)
     {
         if (isPreset)
@@ -315,29 +330,24 @@ int32_t JuceVSTWrapper::setChunk (void* data, int32_t byteSize, bool isPreset)
     return 0;
 }
 
-bool JuceVSTWrapper::isHoldingChunk()
+int JuceVSTWrapper::heldChunkCount()
 {
     std::lock_guard<std::mutex> lock (chunkMutex);
-    return chunkTime != 0;
+    return (int) std::count_if (heldChunks.begin(), heldChunks.end(),
+                                [] (const HeldChunk& held) { return held.thread != nullptr; });
 }
 
-void JuceVSTWrapper::releaseChunk()
+void JuceVSTWrapper::releaseChunks()
 {
-    std::lock_guard<std::mutex> lock (chunkMutex);
-    const auto now = juce::Time::getApproximateMillisecondCounter();
-
-    if (chunkTime != 0 && now - chunkTime > chunkLifetimeMs)
+    std::array<HeldChunk, chunkHolders> released;
     {
-        chunkTime = 0;
-        chunkBlock.reset();
+        std::lock_guard<std::mutex> lock (chunkMutex);
+        std::swap (released, heldChunks);
     }
 }
 
 void JuceVSTWrapper::timerCallback()
 {
-    if (! idleGuard)
-        releaseChunk();
-
     callHostIdle();
 
     // Calls that waited for a host thread that never came.

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,8 @@ public:
 
     AudioFilterBase& getProcessor() noexcept { return *processor; }
 
-    /** True while a chunk handed to the host is being kept alive. */
-    bool isHoldingChunk();
+    /** How many chunks handed to the host are being kept alive. */
+    int heldChunkCount();
 
     //==============================================================================
     void processReplacing (float** inputs, float** outputs, int32_t sampleFrames) override;
@@ -66,7 +67,8 @@ public:
     static constexpr int32_t uniqueId = PluginIdentity::uniqueId;
     static constexpr int32_t effectVersion = PluginIdentity::effectVersion;
     static constexpr int timerPeriodMs = 250;
-    static constexpr juce::uint32 chunkLifetimeMs = 2000;
+    /** How many threads' chunks are kept at once (see heldChunks). */
+    static constexpr int chunkHolders = 8;
 
 protected:
     void open() override;
@@ -102,7 +104,7 @@ protected:
 
 private:
     void timerCallback() override;
-    void releaseChunk();
+    void releaseChunks();
 
     /** A call to the host that the editor caused (a gesture's automation and
         its brackets, or a size request). The editor runs on the module's
@@ -141,12 +143,23 @@ private:
 
     std::unique_ptr<AudioFilterBase> processor;
 
-    // The chunk handed to the host stays alive until the next chunk call or
-    // until the timer drops it. Dispatcher threads and the timer may meet
-    // here, so the block is only touched under chunkMutex.
+    // The data effGetChunk hands out belongs to the calling thread: it stays
+    // whole until that thread asks for a chunk again, or until effClose, so
+    // a host may read it as late as it likes, hand it back to effSetChunk,
+    // and ask on another thread meanwhile. Up to chunkHolders threads keep
+    // theirs at once; beyond that the one handed out longest ago goes. The
+    // slots are only touched under chunkMutex; documents are written and
+    // blocks freed outside it.
+    struct HeldChunk
+    {
+        juce::Thread::ThreadID thread = nullptr;
+        juce::MemoryBlock data;
+        juce::uint64 handedOut = 0;
+    };
+
     std::mutex chunkMutex;
-    juce::MemoryBlock chunkBlock;
-    juce::uint32 chunkTime = 0;
+    std::array<HeldChunk, chunkHolders> heldChunks;
+    juce::uint64 chunksHandedOut = 0;
 
     std::unique_ptr<EditorCompWrapper> editorWindow;
     vst::ERect editorRect {};

@@ -35,7 +35,39 @@ namespace
         "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
         "@prefix time:  <http://lv2plug.in/ns/ext/time#> .\n"
         "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+        "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
         "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+    /** The product ships without a licence text of its own; the description
+        names its licence by this URI. */
+    constexpr const char* licenseUri = "urn:quarvel:qv-delay-tx#license";
+
+    /** The unit a parameter port's value is in, where it has one. The ports
+        hold the module's 0...1 values, so a unit is named only where that
+        value itself is in it: the pre-delays are seconds, and the knobs the
+        editor shows as percentages (value x 100) are fractions, which LV2
+        calls coefficients (1 is 100 %). The delay times are seconds only
+        while free (a note value while synced), the output level's dB and the
+        filter frequency's Hz lie on curves over the 0...1 range, and the
+        switches have none: those get no unit. */
+    const char* unitOf (int parameter)
+    {
+        using namespace ParameterTable;
+
+        switch (parameter)
+        {
+            case fPreDelayLeft: case fPreDelayRight:
+                return "units:s";
+
+            case fFeedbackLeft: case fFeedbackRight: case fPanLeft: case fPanRight:
+            case fFilterFreqLeft: case fFilterFreqRight: case fFilterResLeft: case fFilterResRight:
+            case fMixLeft: case fMixRight:
+                return "units:coef";
+
+            default:
+                return nullptr;
+        }
+    }
 
     constexpr const char* pluginTtl = "qv-delaytx.ttl";
     constexpr const char* presetsTtl = "presets.ttl";
@@ -160,6 +192,9 @@ namespace
           << "    doap:name " << quoted (PluginIdentity::name) << " ;\n"
           << "    lv2:project <" << projectUri << "> ;\n"
           << "    rdfs:comment \"Stereo delay with two lines, feedback, resonant filters, ping-pong and tempo sync.\" ;\n"
+          << "    lv2:minorVersion " << Lv2Contract::minorVersion << " ;\n"
+          << "    lv2:microVersion " << Lv2Contract::microVersion << " ;\n"
+          << "    doap:license <" << licenseUri << "> ;\n"
           << "    lv2:requiredFeature urid:map ;\n"
           << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
           << "    lv2:extensionData state:interface ;\n";
@@ -219,6 +254,9 @@ namespace
 
             if (isSwitch[i])
                 s << " ;\n        lv2:portProperty lv2:toggled";
+
+            if (const char* unit = unitOf (i))
+                s << " ;\n        units:unit " << unit;
 
             s << "\n    ]";
         }

@@ -93,7 +93,16 @@ RealMouse::RealMouse() : api (std::make_unique<Api>())
     // missing window-manager atom on a bare Xvfb).
     api->setErrorHandler (ignoreXErrors);
 
+    // A loaded machine's X server may turn a connection away for a moment
+    // (seen while other servers and builds ran beside the suite): ask again
+    // for a few seconds before calling the display missing.
     api->display = api->openDisplay (nullptr);
+    for (int attempt = 0; api->display == nullptr && std::getenv ("DISPLAY") != nullptr && attempt < 50; ++attempt)
+    {
+        usleep (100 * 1000);
+        api->display = api->openDisplay (nullptr);
+    }
+
     if (api->display == nullptr)
     {
         failure = "no X display (run under xvfb-run -a)";

@@ -1,5 +1,6 @@
 // The bundle as hosts read it: valid Turtle against the LV2 vocabularies,
 // the ports lilv finds, and a binary that exports nothing but its entry.
+#include "lv2/Lv2Contract.h"
 #include "processor/ParameterTable.h"
 #include "tests/lv2/Lv2TestHost.h"
 #include "tests/lv2/Lv2TestSupport.h"
@@ -9,9 +10,11 @@
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -142,6 +145,70 @@ TEST (Lv2Bundle, ParametersAreControlPortsNamedRangedAndDefaultedAsTheModulesAre
     {
         EXPECT_FALSE (names[(size_t) i].empty());
         EXPECT_NE (names[(size_t) i], ParameterTable::identifiers[i]);
+    }
+}
+
+TEST (Lv2Bundle, CarriesAReleaseVersionFromThePluginsOwn)
+{
+    Lv2World w;
+    ASSERT_NE (w.plugin, nullptr);
+    const auto number = [&] (const char* property) -> int
+    {
+        LilvNodes* found = lilv_plugin_get_value (w.plugin, w.uri (property));
+        const int value = found != nullptr && lilv_node_is_int (lilv_nodes_get_first (found))
+                              ? lilv_node_as_int (lilv_nodes_get_first (found)) : -1;
+        lilv_nodes_free (found);
+        return value;
+    };
+
+    // Hosts read minor.micro; a minor version of 0 or an odd one is a development build.
+    const int minor = number (LV2_CORE__minorVersion), micro = number (LV2_CORE__microVersion);
+    EXPECT_EQ (minor, 100 * PluginIdentity::versionMajor + 2 * PluginIdentity::versionMinor);
+    EXPECT_EQ (micro, PluginIdentity::versionPatch);
+    EXPECT_GT (minor, 0);
+    EXPECT_EQ (minor % 2, 0);
+
+    LilvNodes* license = lilv_plugin_get_value (w.plugin, w.uri ("http://usefulinc.com/ns/doap#license"));
+    ASSERT_NE (license, nullptr);
+    EXPECT_TRUE (lilv_node_is_uri (lilv_nodes_get_first (license)));
+    lilv_nodes_free (license);
+}
+
+TEST (Lv2Bundle, NamesAUnitOnlyWhereThePortsValueIsInIt)
+{
+    Lv2World w;
+    ASSERT_NE (w.plugin, nullptr);
+
+    // The 0...1 values: the pre-delays are seconds, the knobs the editor shows
+    // as percentages are fractions (coefficients); delay times (a note value
+    // when synced), output level (dB on a curve), switches: none.
+    const std::map<std::string, std::string> expected {
+        { "fPreDelayLeft", LV2_UNITS__s }, { "fPreDelayRight", LV2_UNITS__s },
+        { "fFeedbackLeft", LV2_UNITS__coef }, { "fFeedbackRight", LV2_UNITS__coef },
+        { "fPanLeft", LV2_UNITS__coef }, { "fPanRight", LV2_UNITS__coef },
+        { "fFilterFreqLeft", LV2_UNITS__coef }, { "fFilterFreqRight", LV2_UNITS__coef },
+        { "fFilterResLeft", LV2_UNITS__coef }, { "fFilterResRight", LV2_UNITS__coef },
+        { "fMixLeft", LV2_UNITS__coef }, { "fMixRight", LV2_UNITS__coef },
+    };
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+    {
+        const std::string symbol = ParameterTable::identifiers[i];
+        const auto* port = lilv_plugin_get_port_by_index (w.plugin, Lv2Contract::parameterPort (i));
+        LilvNodes* units = lilv_port_get_value (w.plugin, port, w.uri (LV2_UNITS__unit));
+        const auto e = expected.find (symbol);
+
+        if (e == expected.end())
+        {
+            EXPECT_EQ (units, nullptr) << symbol;
+        }
+        else
+        {
+            ASSERT_NE (units, nullptr) << symbol;
+            EXPECT_EQ (lilv_nodes_size (units), 1u) << symbol;
+            EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (units)), e->second.c_str()) << symbol;
+        }
+        lilv_nodes_free (units);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 
+#include <random>
+
 using namespace qvlv2;
 
 namespace
@@ -144,6 +146,60 @@ TEST_F (Lv2State, RoundTripsThroughLilvStateAsHostsKeepIt)
     runBlock (target);
     EXPECT_EQ (target.programStateText(), source->programStateText());
     EXPECT_EQ (target.controls, source->controls);
+}
+
+TEST_F (Lv2State, EveryValueReadBackAfterARestoreIsTheRestoredOne)
+{
+    // As a host's validation suite does it, on one instance: random values on
+    // every port (the switches too, so the power switch gets 0.37 and the
+    // like), save, other random values, restore, read back. Hosts set port
+    // values at any moment and save whenever they like, so whether a block
+    // runs between setting the values and saving is left to chance as well.
+    // What the host reads back is its ports' values (lilv restores them from
+    // the state); what the plug-in holds (and saves next) must be the same.
+    Lv2Instance instance (w, 48000);
+    std::mt19937 random (20240611);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::bernoulli_distribution coin (0.5);
+
+    const auto randomise = [&]
+    {
+        for (auto& v : instance.controls)
+            v = value (random);
+    };
+
+    for (int round = 0; round < 100; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        randomise();
+        if (coin (random))
+            runBlock (instance);
+        const auto saved = instance.controls;
+        const std::string turtle = instance.saveLilvState();
+
+        randomise();
+        if (coin (random))
+            runBlock (instance);
+
+        ASSERT_TRUE (instance.restoreLilvState (turtle));
+        if (coin (random))
+            runBlock (instance);
+
+        const std::string held = instance.programStateText();
+        runBlock (instance);
+        const std::string afterBlock = instance.programStateText();
+
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        {
+            const auto* id = ParameterTable::identifiers[i];
+            EXPECT_NEAR (instance.controls[(size_t) i], saved[(size_t) i], 1.0e-5f) << id;
+            EXPECT_NEAR (valueIn (held, id), instance.controls[(size_t) i], 1.0e-5f) << id;
+            EXPECT_NEAR (valueIn (afterBlock, id), instance.controls[(size_t) i], 1.0e-5f) << id;
+        }
+
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F (Lv2State, BadStateChangesNothing)

@@ -165,8 +165,11 @@ void Lv2Instance::run (const float* inLeft, const float* inRight, float* outLeft
         lv2_atom_forge_int (&forge, pending.beatUnit);
         lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerBar));
         lv2_atom_forge_float (&forge, pending.beatsPerBar);
-        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float (&forge, (float) pending.beatsPerMinute);
+        if (pending.withTempo)
+        {
+            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, (float) pending.beatsPerMinute);
+        }
         lv2_atom_forge_pop (&forge, &object);
         transportPending = false;
     }

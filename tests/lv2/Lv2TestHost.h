@@ -55,6 +55,7 @@ private:
 struct Transport
 {
     double beatsPerMinute = 120.0;
+    bool withTempo = true;          // false: no time:beatsPerMinute (a transport with no tempo source)
     double speed = 1.0;
     int64_t frame = 0;
     int64_t bar = 0;

@@ -1,5 +1,7 @@
 // The transport record the processor gets from the time:Position objects a
-// host sends: the same fields and rules as from a VST host's time information.
+// host sends: the same fields as from a VST host's time information, and the
+// last tempo kept while positions come without one.
+#include "lv2/Lv2Contract.h"
 #include "lv2/Lv2Transport.h"
 #include "tests/lv2/Lv2TestHost.h"
 
@@ -8,7 +10,9 @@
 #include <lv2/time/time.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace qvlv2;
 
@@ -140,7 +144,12 @@ TEST_F (Lv2TransportRecord, PartialUpdatesKeepTheRestAndNonsenseIsPassedOver)
     EXPECT_EQ (position().timeSigDenominator, 4);
     EXPECT_TRUE (position().playing);
 
-    // A position without tempo or meter: tempo 0 and 4/4, as a VST host's invalid fields give.
+    // A position without a tempo keeps the last one.
+    send ([&] (LV2_Atom_Forge& f) { lv2_atom_forge_key (&f, key (LV2_TIME__frame)); lv2_atom_forge_long (&f, 4800); });
+    EXPECT_EQ (position().tempoBpm, 100.0);
+
+    // Without tempo or meter from the start: 120 BPM and 4/4, as with no transport at all
+    // (jalv on JACK with no timebase master sends positions like this).
     Lv2Transport fresh { ids };
     fresh.readObject (nullptr);
     send ([&] (LV2_Atom_Forge& f) { lv2_atom_forge_key (&f, key (LV2_TIME__speed)); lv2_atom_forge_float (&f, 1.0f); });
@@ -148,7 +157,7 @@ TEST_F (Lv2TransportRecord, PartialUpdatesKeepTheRestAndNonsenseIsPassedOver)
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (buffer.data());
     fresh.readSequence (sequence);
     ASSERT_TRUE (fresh.toHostPosition (p, 48000.0));
-    EXPECT_EQ (p.tempoBpm, 0.0);
+    EXPECT_EQ (p.tempoBpm, 120.0);
     EXPECT_EQ (p.timeSigNumerator, 4);
     EXPECT_EQ (p.timeSigDenominator, 4);
 }
@@ -169,6 +178,71 @@ TEST_F (Lv2TransportRecord, RunsOnBetweenPositions)
     transport.advance (48000, 48000.0);
     EXPECT_DOUBLE_EQ (position().ppqPosition, 6.0);
     EXPECT_FALSE (position().playing);
+}
+
+} // namespace
+
+namespace
+{
+
+/** Where the first echo of a click at the start stands, in seconds (-1 when none). */
+double firstEchoSeconds (Lv2Instance& instance, double rate, const std::function<void (int block)>& beforeBlock)
+{
+    constexpr uint32_t block = 512;
+    const int blocks = (int) (5.0 * rate) / (int) block;
+    std::vector<float> inL (block, 0.0f), inR (block, 0.0f), outL (block), outR (block);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        inL[0] = inR[0] = b == 0 ? 1.0f : 0.0f;
+        beforeBlock (b);
+        instance.run (inL.data(), inR.data(), outL.data(), outR.data(), block);
+
+        // The click itself passes dry in the first block; anything loud after 50 ms is the echo.
+        for (uint32_t i = 0; i < block; ++i)
+        {
+            const double t = (double) (b * (int) block + (int) i) / rate;
+            if (t > 0.05 && std::fabs (outL[i]) > 0.02f)
+                return t;
+        }
+    }
+    return -1.0;
+}
+
+TEST (Lv2TransportRun, APositionWithoutATempoKeepsTheLastOne)
+{
+    Lv2World w;
+    ASSERT_NE (w.plugin, nullptr);
+    const double rate = 48000.0;
+
+    struct Case
+    {
+        const char* what;
+        double firstTempo;       // 0: the first position has none either
+        double echoSeconds;      // a quarter note at the tempo in force
+    };
+    const Case cases[] {
+        { "no tempo in any position (jalv on JACK without a timebase master): 120 BPM", 0.0, 0.5 },
+        { "90 BPM, then positions without one: still 90", 90.0, 60.0 / 90.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Lv2Instance instance (w, rate);
+        ASSERT_TRUE (instance.loadPreset (std::string (Lv2Contract::pluginUri) + ":preset:06-quarter-note-echo"));
+
+        const double echo = firstEchoSeconds (instance, rate, [&] (int block)
+        {
+            // A position with every block, as a rolling transport gives.
+            Transport t;
+            t.frame = (int64_t) block * 512;
+            t.withTempo = block == 0 && c.firstTempo > 0.0;
+            t.beatsPerMinute = c.firstTempo;
+            instance.sendTransport (t);
+        });
+        EXPECT_NEAR (echo, c.echoSeconds, 0.005);
+    }
 }
 
 } // namespace

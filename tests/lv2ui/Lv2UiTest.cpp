@@ -12,6 +12,7 @@
 #include <lv2/ui/ui.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,31 @@ const HostKind hostKinds[] = {
 class Lv2UiInHost : public EditorHostFixture,
                     public ::testing::WithParamInterface<HostKind>
 {
+protected:
+    /** The editor in the host's window once it has painted. The UI is open when the host
+        says ready, but its first paint comes a moment later, from the plug-in's message
+        thread: until then the window shows its bare background, which can hold still
+        long enough to look settled on a busy machine. So this waits for a picture that is
+        not one plain colour, then for it to hold still; the deadline only ends a wait for
+        an editor that never paints. */
+    qvhost::WindowPicture paintedEditor (unsigned long parent, double seconds = 30.0) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+        qvhost::WindowPicture last = capture (parent);
+        while ((last.isEmpty() || last.isBlank()) && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            last = capture (parent);
+        }
+        for (;;)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (60));
+            qvhost::WindowPicture now = capture (parent);
+            if (now == last || std::chrono::steady_clock::now() >= deadline)
+                return now;
+            last = std::move (now);
+        }
+    }
 };
 
 constexpr uint32_t feedbackPort = Lv2Contract::parameterPort (Layout::fFeedbackLeft);
@@ -165,15 +191,13 @@ TEST_P (Lv2UiInHost, PaintsTheEditorAndTurnsAKnobDragIntoPortWritesBracketedByTo
     // The host's window shows the whole editor, pixel for pixel as the VST module's editor
     // paints with the default values.
     const unsigned long parent = (unsigned long) ready->whole ("parent");
-    const qvhost::WindowPicture blank = capture (parent);
-    const qvhost::WindowPicture shown = settledPictureAfter (parent, qvhost::WindowPicture {}, 10.0);
+    const qvhost::WindowPicture shown = paintedEditor (parent);
     ASSERT_EQ (shown.width(), Layout::editor.width);
     ASSERT_EQ (shown.height(), Layout::editor.height);
     ASSERT_FALSE (shown.isBlank());
     EXPECT_TRUE (qvhost::WindowPicture::loadPng (std::string (QV_TEST_SOURCE_DIR) + "/docs/editor-default.png") == shown);
     if (kind.instanceAccess && kind.idle)
         shown.savePng (buildDir() + "/lv2-editor-in-host.png");
-    (void) blank;
 
     // Opening wrote nothing: the values the host sent came back to no port.
     EXPECT_TRUE (named (host.events(), "write").empty());
@@ -237,7 +261,7 @@ TEST_P (Lv2UiInHost, AHostChangeOfAPortMovesTheEditorWithoutAWriteBack)
     const auto ready = host.waitFor ("ready");
     ASSERT_TRUE (ready) << host.outcome();
     const unsigned long parent = (unsigned long) ready->whole ("parent");
-    const qvhost::WindowPicture shown = settledPictureAfter (parent, qvhost::WindowPicture {}, 10.0);
+    const qvhost::WindowPicture shown = paintedEditor (parent);
     ASSERT_FALSE (shown.isBlank());
 
     // Automation from the host: the left feedback all the way up.
@@ -264,7 +288,7 @@ TEST_P (Lv2UiInHost, AHostThatDestroysItsWindowFirstStillClosesTheUiCleanly)
     UiHostRun host (*server, optionsFor (GetParam()));
     const auto ready = host.waitFor ("ready");
     ASSERT_TRUE (ready) << host.outcome();
-    ASSERT_FALSE (settledPictureAfter ((unsigned long) ready->whole ("parent"), qvhost::WindowPicture {}, 10.0).isBlank());
+    ASSERT_FALSE (paintedEditor ((unsigned long) ready->whole ("parent")).isBlank());
 
     host.command ("destroy-parent");
     ASSERT_TRUE (host.waitFor ("parent-destroyed")) << host.outcome();
