@@ -6,16 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-// The audio path works on four samples at a time with SSE2 where the compiler
-// guarantees it (every x86-64 build and the 32-bit Windows build); each lane
-// performs the single-precision operation the per-sample code does, so the
-// samples are the same. Elsewhere the per-sample code runs.
-#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
- #define QV_AUDIO_PATH_SSE2 1
- #include <emmintrin.h>
-#else
- #define QV_AUDIO_PATH_SSE2 0
-#endif
+// The audio path works on four samples at a time with SSE2 where the engine's
+// lanes use it (QV_DSP_SSE2_LANES: every x86-64 build and the 32-bit Windows
+// build); each lane performs the single-precision operation the per-sample
+// code does, so the samples are the same. Elsewhere the per-sample code runs.
+#include "dsp/SimdLanes.h"
 
 using namespace ParameterTable;
 
@@ -48,7 +43,7 @@ namespace
     bool allFinite (const float* left, const float* right, int n) noexcept
     {
         int i = 0;
-       #if QV_AUDIO_PATH_SSE2
+       #if QV_DSP_SSE2_LANES
         __m128 notFinite = _mm_setzero_ps();
         for (; i + 4 <= n; i += 4)
         {
@@ -255,7 +250,7 @@ void DemoJuceFilter::mixStretch (const float* dryLeft, const float* dryRight, co
                                  float* outLeft, float* outRight, int n) noexcept
 {
     int i = 0;
-   #if QV_AUDIO_PATH_SSE2
+   #if QV_DSP_SSE2_LANES
     const __m128 dryShareL = _mm_set1_ps (m.dry[0]), dryShareR = _mm_set1_ps (m.dry[1]);
     const __m128 wetShareL = _mm_set1_ps (m.wet[0]), wetShareR = _mm_set1_ps (m.wet[1]);
     const __m128 gainL = _mm_set1_ps (m.gain[0]), gainR = _mm_set1_ps (m.gain[1]);

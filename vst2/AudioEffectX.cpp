@@ -1,4 +1,5 @@
 #include "vst2/AudioEffectX.h"
+#include "core/Utf8Cut.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -64,14 +65,9 @@ void AudioEffectX::copyText (char* destination, const char* text, int maxChars) 
 
     size_t n = text != nullptr ? std::strlen (text) : 0;
 
+    // Half of a UTF-8 sequence is not left at the end.
     if (n > (size_t) maxChars)
-    {
-        n = (size_t) maxChars;
-
-        // Do not leave half of a UTF-8 sequence at the end.
-        while (n > 0 && (((unsigned char) text[n]) & 0xc0) == 0x80)
-            --n;
-    }
+        n = utf8CompletePrefix (text, (size_t) maxChars);
 
     if (n > 0)
         std::memcpy (destination, text, n);

@@ -1,4 +1,5 @@
 #include "vst2/JuceVSTWrapper.h"
+#include "core/Utf8Cut.h"
 #include "core/AudioFilterEditor.h"
 #include "core/HostWindowOps.h"
 #include "core/MessageThread.h"
@@ -88,22 +89,15 @@ double JuceVSTWrapper::usableSampleRate() const noexcept
 }
 
 // The host's user-interface thread may resume or suspend while the audio
-// thread is inside a block (device changes, transport restarts), so the
-// processor is prepared and released under the lock the block holds.
+// thread is inside a block (device changes, transport restarts): the driver
+// prepares and releases under the lock the block holds. Processing starts
+// again after a suspend (or for the first time) from silence: hosts suspend
+// around offline renders and device changes, and what follows must not
+// begin with the echoes of what played before. A resume while running
+// prepares again and keeps the audio.
 void JuceVSTWrapper::resume()
 {
-    const juce::ScopedLock sl (processor->processLock);
-
-    // Processing starts again after a suspend (or for the first time): hosts
-    // suspend around offline renders and device changes, and what follows
-    // must not begin with the echoes of what played before. A resume while
-    // running changes nothing.
-    if (! processing)
-        processor->reset();
-
-    processing = true;
-    prepareProcessor();
-    midiBuffer.clear();
+    driver.start (usableSampleRate(), blockSize.load(), BlockDriver::History::keepWhileRunning);
 }
 
 // The delay lines are sized for the rate here, on the host's thread, before
@@ -115,70 +109,16 @@ void JuceVSTWrapper::setSampleRate (float rate)
     AudioEffectX::setSampleRate (rate);
 }
 
-void JuceVSTWrapper::prepareProcessor()
-{
-    processor->sampleRate = usableSampleRate();
-    processor->blockSize = blockSize.load();
-    processor->prepareToProcess (processor->sampleRate, processor->blockSize);
-}
-
 void JuceVSTWrapper::suspend()
 {
-    const juce::ScopedLock sl (processor->processLock);
-    processor->releaseProcessing();
-    midiBuffer.clear();
-    processing = false;
+    driver.stop();
 }
 
-void JuceVSTWrapper::followHostSampleRate()
-{
-    // Some hosts (Audacity) resume first and send the project's rate after,
-    // without resuming again: the block would run at a rate that is not the
-    // host's. The processor is prepared again here, before the next block;
-    // preparing allocates nothing.
-    if (usableSampleRate() != processor->sampleRate.load())
-        prepareProcessor();
-}
-
+// Some hosts (Audacity) resume first and send the project's rate after,
+// without resuming again: the driver follows the rate before the next block.
 void JuceVSTWrapper::processReplacing (float** inputs, float** outputs, int32_t sampleFrames)
 {
-    if (! processing)
-        resume();
-
-    const int numSamples = juce::jmax (0, (int) sampleFrames);
-    const int numIns = processor->numInputChannels;
-    const int numOuts = processor->numOutputChannels;
-
-    const auto channelsPresent = [numSamples] (float** channels, int count)
-    {
-        if (numSamples == 0)
-            return true;
-        if (channels == nullptr)
-            return false;
-        for (int c = 0; c < count; ++c)
-            if (channels[c] == nullptr)
-                return false;
-        return true;
-    };
-
-    // A host that hands over missing channel arrays gets an empty block
-    // (engine update and position refresh only) rather than a crash.
-    static float unused[1] = {};
-    static float* placeholder[2] = { unused, unused };
-    const bool usable = channelsPresent (inputs, numIns) && channelsPresent (outputs, numOuts);
-    const bool empty = ! usable || numSamples == 0 || numIns > 2 || numOuts > 2;
-
-    const juce::AudioBuffer<float> input (empty ? placeholder : inputs, numIns, empty ? 0 : numSamples);
-    juce::AudioBuffer<float> output (empty ? placeholder : outputs, numOuts, empty ? 0 : numSamples);
-
-    {
-        const juce::ScopedLock sl (processor->processLock);
-        followHostSampleRate();
-        processor->processBlock (input, output, false, midiBuffer);
-
-        if (! midiBuffer.isEmpty())
-            midiBuffer.clear();
-    }
+    driver.process (inputs, outputs, sampleFrames, usableSampleRate(), blockSize.load());
 }
 
 void JuceVSTWrapper::setParameter (int32_t index, float value)
@@ -212,22 +152,7 @@ void JuceVSTWrapper::setProgramName (const char* name)
     // A longer name is cut at 24 bytes, which may fall inside a character;
     // the incomplete tail goes, so the rest is still read as UTF-8.
     if (length == (size_t) kVstMaxProgNameLen)
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*> (name);
-        size_t start = length;
-
-        while (start > 0 && length - start < 4 && (bytes[start - 1] & 0xc0) == 0x80)
-            --start;
-
-        if (start > 0)
-        {
-            const unsigned char lead = bytes[start - 1];
-            const size_t needed = (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
-
-            if (needed > length - (start - 1))
-                length = start - 1;
-        }
-    }
+        length = utf8CompletePrefix (name, length);
 
     if (juce::CharPointer_UTF8::isValidString (name, (int) length))
     {

@@ -8,6 +8,7 @@
 #include <vector>
 #include "vst2/AudioEffectX.h"
 #include "core/AudioFilterBase.h"
+#include "core/BlockDriver.h"
 #include "vst2/EditorCompWrapper.h"
 #include "core/FilterNativeCallbacks.h"
 #include "core/PluginIdentity.h"
@@ -131,17 +132,13 @@ private:
     /** The part of a resize the host did not do, on the message thread. */
     void finishHostFrameResize (int width, int height, bool hostResized);
 
-    /** Brings the processor to a sample rate the host set while processing;
-        called with processLock held, at a block boundary. */
-    void followHostSampleRate();
-    /** Prepares the processor with the host's rate and block size; with processLock held. */
-    void prepareProcessor();
     double usableSampleRate() const noexcept;
 
     /** Asks the host once whether it gives time information. */
     void askForTimeInfo();
 
     std::unique_ptr<AudioFilterBase> processor;
+    BlockDriver driver { *processor };
 
     // The data effGetChunk hands out belongs to the calling thread: it stays
     // whole until that thread asks for a chunk again, or until effClose, so
@@ -165,8 +162,6 @@ private:
     vst::ERect editorRect {};
     void* hostWindow = nullptr;
 
-    juce::MidiBuffer midiBuffer;
-    std::atomic<bool> processing { false };
     std::atomic<bool> timeInfoAsked { false };
 
     std::mutex editorCallMutex;
