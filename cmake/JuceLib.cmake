@@ -32,6 +32,20 @@ set(_qv_juce_sources)
 foreach(m IN LISTS QV_JUCE_MODULES)
   list(APPEND _qv_juce_sources ${QV_JUCE_MODULES_DIR}/${m}/${m}.cpp)
 endforeach()
+if(NOT WIN32)
+  # Two modules go through small translation units of ours (cmake/juce/):
+  # juce_core with the threads it starts kept joinable, so that no thread of
+  # JUCE's is still running the library's code when it is unloaded;
+  # juce_gui_basics unable to start programs, so that opening an editor never
+  # forks the host. Each file says why.
+  list(REMOVE_ITEM _qv_juce_sources
+    ${QV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+    ${QV_JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp)
+  list(APPEND _qv_juce_sources
+    ${CMAKE_CURRENT_LIST_DIR}/juce/JuceCoreJoinableThreads.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/juce/JuceThreads.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/juce/JuceGuiBasicsNoProcesses.cpp)
+endif()
 
 add_library(qv_juce STATIC ${_qv_juce_sources})
 set(_qv_juce_defs
@@ -54,6 +68,14 @@ endif()
 target_compile_definitions(qv_juce PUBLIC ${_qv_juce_defs})
 target_include_directories(qv_juce SYSTEM PUBLIC ${QV_JUCE_MODULES_DIR})
 target_compile_options(qv_juce PRIVATE -w)
+if(NOT WIN32)
+  # Each function and object in a section of its own, and the sections nothing
+  # refers to dropped at link time: what JUCE can do but the plug-in never asks
+  # for (starting programs among it: ChildProcess, File::startAsProcess,
+  # system()) stays out of the binaries.
+  target_compile_options(qv_juce PRIVATE -ffunction-sections -fdata-sections)
+  target_link_options(qv_juce INTERFACE -Wl,--gc-sections)
+endif()
 if(WIN32)
   target_include_directories(qv_juce SYSTEM PRIVATE ${QV_PNG_INCLUDE_DIR})
   # The module objects are too large for the default COFF section count.

@@ -28,7 +28,10 @@
     hear of the user's changes. */
 namespace MessageThread
 {
-    /** Starts the thread if needed and returns once its message manager exists. */
+    /** Starts the thread if needed and returns once its message manager exists.
+        On Windows no thread is started: the message manager is made on the
+        calling thread, or moves to it when the thread it belonged to has
+        ended or has never run a message loop (MessageThread.cpp). */
     void ensureRunning();
 
     /** Runs fn on the message thread and waits for it; runs it directly when
@@ -48,7 +51,8 @@ namespace MessageThread
     void stop();
 
     /** For module unload with instances still alive: ends the loop and joins
-        the thread without shutting JUCE down (that would wait for the loader
-        lock the unload holds). */
+        its thread, then shuts JUCE down on the calling thread and waits for
+        JUCE's own threads to end, so no thread is left running the module's
+        code. At process exit only the loop is ended (X may be gone). */
     void abandon();
 }

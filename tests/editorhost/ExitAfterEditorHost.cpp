@@ -3,6 +3,8 @@
 //   qv_exit_after_editor MODULE exit-open     exits with the instance still open
 //   qv_exit_after_editor MODULE unload        closes and unloads, then checks that its own
 //                                             X error handler is the one installed again
+//   qv_exit_after_editor MODULE unload-open   unloads with the editor and the instance still
+//                                             open, stays a while, then exits
 //   qv_exit_after_editor MODULE server-gone   ends the X server (its process id in
 //                                             QV_X_SERVER_PID) with the editor open, then
 //                                             waits: libX11 ends the process from the
@@ -67,6 +69,50 @@ int hostErrorHandler (XDisplay*, XErrorEventStub*)
 std::shared_ptr<qvhost::VstModule>* keptModule = nullptr;
 qvhost::PluginInstance* keptInstance = nullptr;
 void* keptDisplay = nullptr;
+void* keptEffect = nullptr;
+
+namespace
+{
+intptr_t QV_VSTCALL plainHost (vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == vst::audioMasterVersion ? 2400 : 0;
+}
+
+// Straight through dlopen: the instance, its editor open, is never closed,
+// and the library is unloaded under it.
+int unloadWithEditorOpen (const char* path, Xlib& x)
+{
+    void* library = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    auto entry = library != nullptr ? reinterpret_cast<vst::EntryProc> (dlsym (library, "VSTPluginMain")) : nullptr;
+    vst::AEffect* effect = entry != nullptr ? entry (plainHost) : nullptr;
+    if (effect == nullptr)
+        return 9;
+
+    XDisplay* display = x.openDisplay (nullptr);
+    if (display == nullptr)
+        return 4;
+    keptDisplay = display;
+    const unsigned long parent = x.createSimpleWindow (display, x.defaultRootWindow (display), 0, 0, 525, 312, 0, 0, 0);
+    x.mapWindow (display, parent);
+    x.sync (display, 0);
+
+    effect->dispatcher (effect, vst::effOpen, 0, 0, nullptr, 0.0f);
+    if (effect->dispatcher (effect, vst::effEditOpen, 0, (intptr_t) display, (void*) (uintptr_t) parent, 0.0f) != 1)
+        return 5;
+    for (int i = 0; i < 20; ++i)
+    {
+        effect->dispatcher (effect, vst::effEditIdle, 0, 0, nullptr, 0.0f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (15));
+    }
+
+    keptEffect = effect;
+    if (dlclose (library) != 0)
+        return 10;
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    std::puts ("unloaded with the editor open");
+    return 0;
+}
+}
 
 int main (int argc, char** argv)
 {
@@ -77,6 +123,8 @@ int main (int argc, char** argv)
     Xlib x;
     if (! x.load())
         return 3;
+    if (mode == "unload-open")
+        return unloadWithEditorOpen (argv[1], x);
     auto module = std::make_unique<std::shared_ptr<qvhost::VstModule>> (qvhost::VstModule::load (argv[1]));
     auto instance = std::make_unique<qvhost::PluginInstance> (*module, 48000.0, 256);
     instance->open();

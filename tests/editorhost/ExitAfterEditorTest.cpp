@@ -6,7 +6,9 @@
 #include "tests/support/RunProcess.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace edhost
 {
@@ -21,9 +23,21 @@ TEST_P (ExitAfterEditor, HostProcessEndsNormally)
     XvfbServer server;
     ASSERT_TRUE (server.isRunning()) << server.problem();
 
+    std::vector<std::string> environment { server.environment() };
+
+    // Unloading under an open editor: JUCE's window objects hang off its
+    // desktop, which the unload shuts down, and the editor that owns them is
+    // the host's to close, which it never does. Nobody can free them after
+    // that, so a leak checker (sanitizer builds) is not asked.
+    if (std::string (GetParam()) == "unload-open")
+    {
+        const char* asan = std::getenv ("ASAN_OPTIONS");
+        environment.push_back (std::string ("ASAN_OPTIONS=") + (asan != nullptr ? std::string (asan) + ":" : "") + "detect_leaks=0");
+    }
+
     const auto result = qvtest::runProcess (QV_EXIT_AFTER_EDITOR_HOST,
                                             { std::string (QV_TEST_BUILD_DIR) + "/QV-DelayTX.so", GetParam() },
-                                            { server.environment() });
+                                            environment);
     EXPECT_EQ (result.signal, 0) << "ended by signal " << result.signal << "\n" << result.err;
     EXPECT_EQ (result.exitCode, 0) << result.out << result.err;
 }
@@ -45,7 +59,7 @@ TEST (ExitWhenTheServerGoes, HostProcessEndsThroughXlibsExitNotAnAbort)
     EXPECT_EQ (result.exitCode, 1) << result.out << result.err;   // libX11's default I/O error exit
 }
 
-INSTANTIATE_TEST_SUITE_P (Endings, ExitAfterEditor, ::testing::Values ("exit-closed", "exit-open", "unload"),
+INSTANTIATE_TEST_SUITE_P (Endings, ExitAfterEditor, ::testing::Values ("exit-closed", "exit-open", "unload", "unload-open"),
                           [] (const auto& info)
                           {
                               std::string name = info.param;

@@ -3,6 +3,7 @@
 //   qv-wintest checks   <dll>                 entry, record, dispatcher, chunks, audio, reload
 //   qv-wintest scenario <dll> <transcript>    the cross-platform scenario (ModuleScenario)
 //   qv-wintest editor   <dll> <screenshot>    the editor in host windows, frame resizing
+//   qv-wintest threads  <dll>                 first calls from worker threads, then the GUI thread
 // Prints one line per check and exits with 1 if any failed.
 #include "vst2/VstAbi.h"
 #include "tests/windows/CheckLog.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -667,6 +669,160 @@ int runEditor (const char* path, const char* screenshot)
     expect (module.release(), "FreeLibrary");
     return finish();
 }
+//==============================================================================
+// Hosts that scan or load plug-ins on a worker thread make the first entry
+// call there: the thread then ends, or stays without ever running a message
+// loop. The GUI thread, which runs one, must afterwards be able to make
+// instances, open their editors and close every instance, the worker's too.
+
+/** Ends the process when a scenario hangs, saying which (a hang is the fault). */
+struct Watchdog
+{
+    explicit Watchdog (std::string what) : name (std::move (what)), finished (CreateEventA (nullptr, TRUE, FALSE, nullptr))
+    {
+        watcher = std::thread ([this]
+        {
+            if (WaitForSingleObject (finished, 30000) != WAIT_OBJECT_0)
+            {
+                std::printf ("FAIL %s: hung for 30 s\n", name.c_str());
+                std::fflush (stdout);
+                TerminateProcess (GetCurrentProcess(), 3);
+            }
+        });
+    }
+
+    ~Watchdog()
+    {
+        SetEvent (finished);
+        watcher.join();
+        CloseHandle (finished);
+    }
+
+    std::string name;
+    HANDLE finished;
+    std::thread watcher;
+};
+
+struct FirstCallCase
+{
+    const char* name;
+    bool workerStays;        // stays alive without a message loop, or ends
+    bool workerKeepsInstance;
+};
+
+void firstCallOnWorker (const char* path, const FirstCallCase& c)
+{
+    const std::string what = c.name;
+    Watchdog watchdog (what);
+    Module module (path);
+    if (! expect (module.entry != nullptr, what + ": LoadLibrary"))
+        return;
+
+    AEffect* workerEffect = nullptr;
+    HANDLE workDone = CreateEventA (nullptr, TRUE, FALSE, nullptr);
+    HANDLE mayEnd = CreateEventA (nullptr, TRUE, FALSE, nullptr);
+    HANDLE laterDone = CreateEventA (nullptr, TRUE, FALSE, nullptr);
+    bool laterRound = c.workerStays;
+    AEffect* laterEffect = nullptr;
+    intptr_t laterClose = 0;
+
+    std::thread worker ([&]
+    {
+        workerEffect = module.create();
+
+        if (workerEffect != nullptr)
+        {
+            dispatch (workerEffect, effOpen);
+
+            if (! c.workerKeepsInstance)
+            {
+                dispatch (workerEffect, effClose);
+                workerEffect = nullptr;
+            }
+        }
+
+        SetEvent (workDone);
+
+        if (! c.workerStays)
+            return;
+
+        // Alive, without a message loop; asked once more for an instance
+        // after the GUI thread has shown an editor.
+        WaitForSingleObject (mayEnd, INFINITE);
+
+        if (laterRound)
+        {
+            laterEffect = module.create();
+            if (laterEffect != nullptr)
+            {
+                dispatch (laterEffect, effOpen);
+                laterClose = dispatch (laterEffect, effClose);
+            }
+            SetEvent (laterDone);
+        }
+    });
+
+    WaitForSingleObject (workDone, INFINITE);
+    if (! c.workerStays)
+        worker.join();
+
+    if (c.workerKeepsInstance && expect (workerEffect != nullptr, what + ": the worker made an instance"))
+        expectEq ((long long) dispatch (workerEffect, effClose), 1LL, what + ": effClose of the worker's instance on the GUI thread");
+
+    auto* e = module.create();
+    if (expect (e != nullptr, what + ": the GUI thread makes an instance"))
+    {
+        dispatch (e, effOpen);
+        ERect* rect = nullptr;
+        const auto gotRect = dispatch (e, effEditGetRect, 0, 0, &rect);
+        expect (gotRect == 1 && rect != nullptr && rect->right - rect->left == 525 && rect->bottom - rect->top == 312,
+                what + ": effEditGetRect gives 525 x 312");
+
+        HWND parent = makeWindow (nullptr, 40, 40, 525, 312, "QV first-call host");
+        expectEq ((long long) dispatch (e, effEditOpen, 0, 0, parent), 1LL, what + ": effEditOpen");
+        pump (300, e);
+        expect (GetWindow (parent, GW_CHILD) != nullptr, what + ": the editor sits in the host's window");
+        dispatch (e, effEditClose);
+        expectEq ((long long) dispatch (e, effClose), 1LL, what + ": effClose");
+        DestroyWindow (parent);
+        pump (50);
+    }
+
+    // The staying worker makes and closes one more instance while the GUI
+    // thread runs its loop: its calls are served there.
+    if (c.workerStays)
+    {
+        SetEvent (mayEnd);
+
+        while (WaitForSingleObject (laterDone, 0) != WAIT_OBJECT_0)
+            pump (10);
+
+        worker.join();
+        expect (laterEffect != nullptr && laterClose == 1, what + ": the worker makes and closes another instance afterwards");
+    }
+
+    CloseHandle (workDone);
+    CloseHandle (mayEnd);
+    CloseHandle (laterDone);
+    expect (module.release(), what + ": FreeLibrary");
+}
+
+int runThreads (const char* path)
+{
+    registerClasses();
+
+    const FirstCallCase cases[] = {
+        { "worker makes and closes an instance, then ends", false, false },
+        { "worker makes and closes an instance, then stays without a loop", true, false },
+        { "worker leaves its instance open and ends", false, true },
+        { "worker leaves its instance open and stays without a loop", true, true },
+    };
+
+    for (const auto& c : cases)
+        firstCallOnWorker (path, c);
+
+    return finish();
+}
 }
 
 int main (int argc, char** argv)
@@ -676,7 +832,8 @@ int main (int argc, char** argv)
     if (command == "checks" && argc == 3)   return runChecks (argv[2]);
     if (command == "scenario" && argc == 4) return runScenario (argv[2], argv[3]);
     if (command == "editor" && argc == 4)   return runEditor (argv[2], argv[3]);
+    if (command == "threads" && argc == 3)  return runThreads (argv[2]);
 
-    std::fprintf (stderr, "usage: qv-wintest checks <dll> | scenario <dll> <transcript> | editor <dll> <screenshot.bmp>\n");
+    std::fprintf (stderr, "usage: qv-wintest checks <dll> | scenario <dll> <transcript> | editor <dll> <screenshot.bmp> | threads <dll>\n");
     return 2;
 }

@@ -8,6 +8,7 @@
 #   scenario <so> <host>   64-bit: the scenario against the Linux module, byte for byte
 #   editor                 64-bit: editor in host windows, screenshot, frame resizing
 #   hosting                64-bit: the Win32 window rules in process, the editor resizing itself
+#   threads                64-bit: first entry calls on worker threads, then the GUI thread
 #   prefix32               install 32-bit Wine and qemu-user, make a 32-bit prefix
 #   checks32               32-bit: as checks, under qemu-i386
 #   scenario32 <so> <host> 32-bit: as scenario, under qemu-i386
@@ -278,6 +279,10 @@ step_editor() {
   fi
 }
 
+step_threads() {
+  wine_run "$WINEPREFIX" "qv-wintest threads" "${in_x[@]}" "$wine64" "$host64" threads "$(winpath "$dll64")"
+}
+
 step_hosting() {
   wine_run "$WINEPREFIX" "qv-win32-hosting-test" "${in_x[@]}" "$wine64" "$root/build-win64/qv-win32-hosting-test.exe"
 }
@@ -330,9 +335,10 @@ case "$step" in
   scenario) step_scenario "$@" ;;
   editor) step_editor ;;
   hosting) step_hosting ;;
+  threads) step_threads ;;
   prefix32) step_prefix32 ;;
   checks32) step_checks32 ;;
   scenario32) step_scenario32 "$@" ;;
-  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|editor|hosting|prefix32|checks32|scenario32 <so> <host>" >&2
+  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>" >&2
      exit 2 ;;
 esac
