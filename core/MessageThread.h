@@ -14,24 +14,19 @@
     module is unloaded; no window-system connection is made until an editor
     is opened.
 
-    The host, though, expects its callbacks on a thread of its own: Carla
-    checks that audioMasterIdle comes on its main thread, and every host
-    runs its automation recording and undo on its user-interface thread. So
-    the host calls the editor causes (automation from gestures with their
-    begin/end brackets, idle while a control is dragged, size requests) are
-    not made on this thread. They wait in the wrapper until the host next
-    calls an editor opcode and are made there, on the host's thread:
-    effEditIdle (every 5 to 100 ms in real hosts), and at the end of
-    effEditOpen, effEditGetRect and effEditClose. A host that has sent no
-    effEditIdle within a second of opening the editor lends no thread at
-    all; it gets the calls from this thread, as before, or it would never
-    hear of the user's changes. */
+    The host, though, expects its callbacks on a thread of its own, so the
+    host calls the editor causes are not made on this thread: a front door
+    queues them for the host's next call (the VST 2.4 wrapper's
+    HostCallQueue, whose header gives the rules).
+
+    One implementation per platform: MessageThreadLinux.cpp,
+    MessageThreadWin32.cpp; MessageThread.cpp holds what they share. */
 namespace MessageThread
 {
     /** Starts the thread if needed and returns once its message manager exists.
         On Windows no thread is started: the message manager is made on the
         calling thread, or moves to it when the thread it belonged to has
-        ended or has never run a message loop (MessageThread.cpp). */
+        ended or has never run a message loop (MessageThreadWin32.cpp). */
     void ensureRunning();
 
     /** Runs fn on the message thread and waits for it; runs it directly when

@@ -39,7 +39,6 @@ JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<Audio
     setFlag (effFlagsProgramChunks, true);
 
     editorCalls.reserve (editorCallCapacity);
-    editorCallsInDelivery.reserve (editorCallCapacity);
     gestureParameters.reserve ((size_t) juce::jmax (0, (int) numParams));
 }
 
@@ -276,7 +275,7 @@ void JuceVSTWrapper::timerCallback()
     callHostIdle();
 
     // Calls that waited for a host thread that never came.
-    if (! editorCallsWaitForHostThread())
+    if (! editorCalls.waitsForHostThread (juce::Time::getMillisecondCounter()))
         deliverEditorHostCalls();
 }
 
@@ -312,7 +311,7 @@ intptr_t JuceVSTWrapper::editOpen (void* parentWindow, intptr_t)
     // The host's own display connection (if it passes one) belongs to its
     // thread; the editor uses JUCE's connection on the message thread.
     intptr_t result = 0;
-    editorOpenedAt = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
+    editorCalls.editorOpened (juce::Time::getMillisecondCounter());
     const juce::ScopeGuard deliverAfterwards { [this] { deliverEditorHostCalls(); } };
 
     MessageThread::callSync ([&]
@@ -342,7 +341,7 @@ void JuceVSTWrapper::editClose()
 
 void JuceVSTWrapper::editIdle()
 {
-    hostLendsEditorThread = true;
+    editorCalls.hostSentIdle();
 
     if (MessageThread::isThisTheMessageThread())
         runIdleWork();
@@ -406,9 +405,9 @@ void JuceVSTWrapper::callHostIdle()
         return;
 
     // Wanted now, made on the host's thread; the 20 ms spacing is kept there.
-    hostIdleWanted = true;
+    editorCalls.wantIdle();
 
-    if (! editorCallsWaitForHostThread())
+    if (! editorCalls.waitsForHostThread (juce::Time::getMillisecondCounter()))
         deliverEditorHostCalls();
 }
 
@@ -465,58 +464,18 @@ void JuceVSTWrapper::finishHostFrameResize (int width, int height, bool hostResi
 }
 
 //==============================================================================
-bool JuceVSTWrapper::editorCallsWaitForHostThread() const noexcept
-{
-    if (hostLendsEditorThread.load())
-        return true;
-
-    // No editor opened by the host: nobody would come for them.
-    const juce::uint32 opened = editorOpenedAt.load();
-
-    if (opened == 0)
-        return false;
-
-    return juce::Time::getMillisecondCounter() - opened <= idleGraceMs;
-}
-
 void JuceVSTWrapper::sendEditorHostCall (const EditorHostCall& call)
 {
-    {
-        std::lock_guard<std::mutex> lock (editorCallMutex);
-        editorCalls.push_back (call);
-    }
+    editorCalls.push (call);
 
-    if (! editorCallsWaitForHostThread())
+    if (! editorCalls.waitsForHostThread (juce::Time::getMillisecondCounter()))
         deliverEditorHostCalls();
 }
 
 void JuceVSTWrapper::deliverEditorHostCalls()
 {
-    // One delivery at a time, in order; a host that calls back into the
-    // plug-in from one of these calls finds the delivery under way.
-    if (deliveringEditorCalls.exchange (true))
-        return;
-
-    for (;;)
-    {
-        {
-            std::lock_guard<std::mutex> lock (editorCallMutex);
-            editorCallsInDelivery.swap (editorCalls);
-        }
-
-        if (editorCallsInDelivery.empty())
-            break;
-
-        for (const auto& call : editorCallsInDelivery)
-            deliver (call);
-
-        editorCallsInDelivery.clear();
-    }
-
-    if (hostIdleWanted.exchange (false))
-        callHostIdleNow();
-
-    deliveringEditorCalls = false;
+    editorCalls.deliver ([this] (const EditorHostCall& call) { deliver (call); },
+                         [this] { callHostIdleNow(); });
 }
 
 void JuceVSTWrapper::deliver (const EditorHostCall& call)

@@ -10,6 +10,7 @@
 #include "core/AudioFilterBase.h"
 #include "core/BlockDriver.h"
 #include "vst2/EditorCompWrapper.h"
+#include "vst2/HostCallQueue.h"
 #include "core/FilterNativeCallbacks.h"
 #include "core/PluginIdentity.h"
 
@@ -56,7 +57,7 @@ public:
     /** How long after effEditOpen a host that has sent no effEditIdle yet is
         still expected to lend a thread; after that the editor's host calls
         are made from the message thread. */
-    static constexpr juce::uint32 idleGraceMs = 1000;
+    static constexpr juce::uint32 idleGraceMs = HostCallQueue::idleGraceMs;
     EditorCompWrapper* getEditorWindow() const noexcept { return editorWindow.get(); }
 
     /** Converts the host's time information; public so it can be checked alone. */
@@ -107,28 +108,14 @@ private:
     void timerCallback() override;
     void releaseChunks();
 
-    /** A call to the host that the editor caused (a gesture's automation and
-        its brackets, or a size request). The editor runs on the module's
-        message thread, but hosts expect these on a thread of their own, so
-        they wait in editorCalls until the host next calls an editor opcode
-        (effEditIdle, effEditOpen, effEditClose, effEditGetRect) and are made
-        there. A host that never sends effEditIdle gets them from the message
-        thread, as a host without idle must. */
-    struct EditorHostCall
-    {
-        enum class Kind : uint8_t { automate, beginEdit, endEdit, sizeWindow };
-        Kind kind;
-        int32_t index = 0;
-        float value = 0.0f;
-        int width = 0, height = 0;
-    };
+    /** A call to the host that the editor caused; see HostCallQueue. */
+    using EditorHostCall = HostCallQueue::Call;
 
     void sendEditorHostCall (const EditorHostCall& call);
     /** Makes the waiting calls (and a wanted idle) on the calling thread. */
     void deliverEditorHostCalls();
     void deliver (const EditorHostCall& call);
     void callHostIdleNow();
-    bool editorCallsWaitForHostThread() const noexcept;
     /** The part of a resize the host did not do, on the message thread. */
     void finishHostFrameResize (int width, int height, bool hostResized);
 
@@ -164,12 +151,7 @@ private:
 
     std::atomic<bool> timeInfoAsked { false };
 
-    std::mutex editorCallMutex;
-    std::vector<EditorHostCall> editorCalls, editorCallsInDelivery;
-    std::atomic<bool> deliveringEditorCalls { false };
-    std::atomic<bool> hostIdleWanted { false };
-    std::atomic<bool> hostLendsEditorThread { false };
-    std::atomic<juce::uint32> editorOpenedAt { 0 };
+    HostCallQueue editorCalls;
 
     // The open gesture's parameters in the order they were first written;
     // message thread only.
