@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-// The audio path works on four samples at a time with SSE2 where the engine's
-// lanes use it (QV_DSP_SSE2_LANES: every x86-64 build and the 32-bit Windows
+// The audio path works on four samples at a time on the engine's lanes where
+// they are SSE2 (QV_DSP_SSE2_LANES: every x86-64 build and the 32-bit Windows
 // build); each lane performs the single-precision operation the per-sample
 // code does, so the samples are the same. Elsewhere the per-sample code runs.
 #include "dsp/SimdLanes.h"
@@ -42,15 +42,16 @@ namespace
     {
         int i = 0;
        #if QV_DSP_SSE2_LANES
-        __m128 notFinite = _mm_setzero_ps();
+        using namespace simdlanes;
+        V notFinite = zero();
         for (; i + 4 <= n; i += 4)
         {
-            const __m128 l = _mm_loadu_ps (left + i);
-            const __m128 r = _mm_loadu_ps (right + i);
-            notFinite = _mm_or_ps (notFinite, _mm_or_ps (_mm_sub_ps (l, l), _mm_sub_ps (r, r)));
+            const V l = loadFour (left + i);
+            const V r = loadFour (right + i);
+            notFinite = bitOr (notFinite, bitOr (sub (l, l), sub (r, r)));
         }
 
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (notFinite), _mm_setzero_si128())) != 0xffff)
+        if (! allBitsClear (notFinite))
             return false;
        #endif
         for (; i < n; ++i)
@@ -220,28 +221,29 @@ void DemoJuceFilter::mixStretch (const float* dryLeft, const float* dryRight, co
 {
     int i = 0;
    #if QV_DSP_SSE2_LANES
-    const __m128 dryShareL = _mm_set1_ps (m.dry[0]), dryShareR = _mm_set1_ps (m.dry[1]);
-    const __m128 wetShareL = _mm_set1_ps (m.wet[0]), wetShareR = _mm_set1_ps (m.wet[1]);
-    const __m128 gainL = _mm_set1_ps (m.gain[0]), gainR = _mm_set1_ps (m.gain[1]);
+    using namespace simdlanes;
+    const V dryShareL = splat (m.dry[0]), dryShareR = splat (m.dry[1]);
+    const V wetShareL = splat (m.wet[0]), wetShareR = splat (m.wet[1]);
+    const V gainL = splat (m.gain[0]), gainR = splat (m.gain[1]);
 
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 first = _mm_loadu_ps (wet + 2 * i), second = _mm_loadu_ps (wet + 2 * i + 4);
-        const __m128 wetL = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
-        const __m128 wetR = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
-        const __m128 dryL = _mm_loadu_ps (dryLeft + i), dryR = _mm_loadu_ps (dryRight + i);
+        const V first = loadFour (wet + 2 * i), second = loadFour (wet + 2 * i + 4);
+        const V wetL = evenLanes (first, second);
+        const V wetR = oddLanes (first, second);
+        const V dryL = loadFour (dryLeft + i), dryR = loadFour (dryRight + i);
 
-        __m128 l = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dryShareL, dryL), _mm_mul_ps (wetL, wetShareL)), gainL);
-        __m128 r = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (dryShareR, dryR), _mm_mul_ps (wetR, wetShareR)), gainR);
+        V l = mul (add (mul (dryShareL, dryL), mul (wetL, wetShareL)), gainL);
+        V r = mul (add (mul (dryShareR, dryR), mul (wetR, wetShareR)), gainR);
 
         if (accumulate)
         {
-            l = _mm_add_ps (_mm_loadu_ps (outLeft + i), l);
-            r = _mm_add_ps (_mm_loadu_ps (outRight + i), r);
+            l = add (loadFour (outLeft + i), l);
+            r = add (loadFour (outRight + i), r);
         }
 
-        _mm_storeu_ps (outLeft + i, l);
-        _mm_storeu_ps (outRight + i, r);
+        storeFour (outLeft + i, l);
+        storeFour (outRight + i, r);
     }
    #endif
 
