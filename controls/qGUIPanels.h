@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/EmbeddedImages.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 
 /** What the editor shows that holds no value of its own: the background
     faces, the information panel and the logo hot spot (which only report

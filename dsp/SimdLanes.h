@@ -36,6 +36,23 @@ inline V select (V m, V a, V b) noexcept
 }
 
 inline V bitAnd (V a, V b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
+inline V bitOr (V a, V b) noexcept  { return { _mm_or_ps (a.v, b.v) }; }
+inline V zero() noexcept            { return { _mm_setzero_ps() }; }
+
+// Four consecutive floats, at any address.
+inline V loadFour (const float* p) noexcept        { return { _mm_loadu_ps (p) }; }
+inline void storeFour (float* p, V x) noexcept     { _mm_storeu_ps (p, x.v); }
+
+// Of the eight floats in a then b: those at even places (lanes 0, 2 of a,
+// then of b) and those at odd places; four interleaved frames taken apart.
+inline V evenLanes (V a, V b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) }; }
+inline V oddLanes (V a, V b) noexcept  { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) }; }
+
+// Whether no bit of any lane is set.
+inline bool allBitsClear (V x) noexcept
+{
+    return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (x.v), _mm_setzero_si128())) == 0xffff;
+}
 
 // All bits set in lanes 0, 1 (low) or in lanes 2, 3.
 inline V halfMask (bool low) noexcept
@@ -136,6 +153,38 @@ inline V bitAnd (V a, V b) noexcept
         std::memcpy (&r.v[i], &x, sizeof x);
     }
     return r;
+}
+
+inline V bitOr (V a, V b) noexcept
+{
+    V r;
+    for (int i = 0; i < 4; ++i)
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a.v[i], sizeof x);
+        std::memcpy (&y, &b.v[i], sizeof y);
+        x |= y;
+        std::memcpy (&r.v[i], &x, sizeof x);
+    }
+    return r;
+}
+
+inline V zero() noexcept                               { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
+inline V loadFour (const float* p) noexcept            { return { { p[0], p[1], p[2], p[3] } }; }
+inline void storeFour (float* p, V x) noexcept         { for (int i = 0; i < 4; ++i) p[i] = x.v[i]; }
+inline V evenLanes (V a, V b) noexcept                 { return { { a.v[0], a.v[2], b.v[0], b.v[2] } }; }
+inline V oddLanes (V a, V b) noexcept                  { return { { a.v[1], a.v[3], b.v[1], b.v[3] } }; }
+
+inline bool allBitsClear (V x) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x.v[i], sizeof bits);
+        if (bits != 0)
+            return false;
+    }
+    return true;
 }
 
 inline V halfMask (bool low) noexcept

@@ -1,8 +1,8 @@
 #include "editor/DemoEditorComponent.h"
 #include "editor/EditorResources.h"
 #include "editor/EditorValueText.h"
-#include "plugin/PluginIdentity.h"
-#include "processor/DemoJuceFilter.h"
+#include "core/PluginIdentity.h"
+#include "processor/EditorLink.h"
 
 #include "controls/qGUIFilmStripControls.h"
 #include "controls/qGUIFilterShape.h"
@@ -52,13 +52,17 @@ namespace
 }
 
 //==============================================================================
-DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
-    : AudioFilterEditor (ownerFilter)
+AudioFilterEditor* DemoEditorComponent::create (AudioFilterBase& processor, EditorLink& link)
+{
+    return new DemoEditorComponent (processor, link);
+}
+
+DemoEditorComponent::DemoEditorComponent (AudioFilterBase& processor, EditorLink& link)
+    : AudioFilterEditor (&processor),
+      filter (link)
 {
     auto& resources = EditorResources::getInstance();
     juce::LookAndFeel::setDefaultLookAndFeel (&resources.getLookAndFeel());
-
-    auto& filter = getFilter();
 
     // Everything is built from one reading of the values, and that reading is
     // what the controls show: the first refresh then applies exactly what
@@ -120,7 +124,7 @@ DemoEditorComponent::DemoEditorComponent (DemoJuceFilter* ownerFilter)
 
     const auto size = filter.getEditorSize();
     setSize (size.width, size.height);
-    filter.addChangeListener (this);
+    filter.changeMessages().addChangeListener (this);
     updateLinkAndDelayDisplays();
 }
 
@@ -130,12 +134,7 @@ DemoEditorComponent::~DemoEditorComponent()
     while (openKnobGestures > 0)
         finishKnobGesture();
 
-    getFilter().removeChangeListener (this);
-}
-
-DemoJuceFilter& DemoEditorComponent::getFilter() const noexcept
-{
-    return *static_cast<DemoJuceFilter*> (getProcessor());
+    filter.changeMessages().removeChangeListener (this);
 }
 
 LineRow* DemoEditorComponent::mirrorOf (const LineRow& row) noexcept
@@ -168,7 +167,7 @@ void DemoEditorComponent::resized()
 {
     // The children keep their fixed places; only the size is remembered,
     // so the next editor of this processor opens the same.
-    getFilter().rememberEditorSize (getWidth(), getHeight());
+    filter.rememberEditorSize (getWidth(), getHeight());
 }
 
 //==============================================================================
@@ -199,7 +198,7 @@ void DemoEditorComponent::updateLinkAndDelayDisplays()
 //==============================================================================
 void DemoEditorComponent::setParameter (int index, double value)
 {
-    getFilter().setParameterAndNotifyHost (index, (float) value);
+    filter.setFromEditor (index, (float) value);
 }
 
 void DemoEditorComponent::sliderValueChanged (juce::Slider* slider)
@@ -215,7 +214,7 @@ void DemoEditorComponent::sliderValueChanged (juce::Slider* slider)
 void DemoEditorComponent::sliderDragStarted (juce::Slider*)
 {
     ++openKnobGestures;
-    getFilter().beginParameterGesture();
+    filter.beginEditorGesture();
 }
 
 void DemoEditorComponent::sliderDragEnded (juce::Slider*)
@@ -237,15 +236,15 @@ void DemoEditorComponent::finishKnobGesture()
         return;
 
     --openKnobGestures;
-    getFilter().endParameterGesture();
+    filter.endEditorGesture();
 }
 
 void DemoEditorComponent::buttonClicked (juce::Button* button)
 {
     // One click is one gesture for the host, however many parameters it writes.
-    getFilter().beginParameterGesture();
+    filter.beginEditorGesture();
     applySwitchClick (button);
-    getFilter().endParameterGesture();
+    filter.endEditorGesture();
 }
 
 void DemoEditorComponent::applySwitchClick (juce::Button* button)
@@ -301,7 +300,7 @@ void DemoEditorComponent::apply (const SwitchRules::Outcome& outcome)
 //==============================================================================
 void DemoEditorComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    const auto snapshot = getFilter().getEditorSnapshot();
+    const auto snapshot = filter.getEditorSnapshot();
     const float* values = snapshot.values.data();
 
     // Label::setText repaints only when the text really differs.

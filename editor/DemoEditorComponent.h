@@ -4,10 +4,10 @@
 #include <memory>
 #include "editor/LineRow.h"
 #include "editor/SwitchRules.h"
-#include "plugin/AudioFilterEditor.h"
+#include "core/AudioFilterEditor.h"
 #include "processor/ParameterTable.h"
 
-class DemoJuceFilter;
+class EditorLink;
 class qGUIDelayBGTX;
 class qGUILinkModeBGTX;
 class qGUIImageSwitch;
@@ -32,7 +32,10 @@ class DemoEditorComponent : public AudioFilterEditor,
                             public juce::Slider::Listener
 {
 public:
-    explicit DemoEditorComponent (DemoJuceFilter* ownerFilter);
+    DemoEditorComponent (AudioFilterBase& processor, EditorLink& link);
+
+    /** The processor's editor factory. */
+    static AudioFilterEditor* create (AudioFilterBase& processor, EditorLink& link);
     ~DemoEditorComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -50,7 +53,7 @@ public:
     void updateLinkAndDelayDisplays();
 
 private:
-    DemoJuceFilter& getFilter() const noexcept;
+    EditorLink& filter;
 
     /** One user gesture: processor first, then the host's automation. */
     void setParameter (int index, double value);

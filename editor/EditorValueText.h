@@ -1,6 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
-#include "plugin/HostPosition.h"
+#include "core/HostPosition.h"
 
 /** The texts and arrow lengths the editor shows for values, beside the
     processor's ValueText (whose fixed-decimal rounding they all use). */

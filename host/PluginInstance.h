@@ -1,7 +1,7 @@
 #pragma once
 #include "host/HostTimeline.h"
 #include "host/VstModule.h"
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 
 #include <functional>
 #include <map>

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 #include "processor/ParameterTable.h"
 
 class DemoJuceFilter;

@@ -5,8 +5,11 @@
 // program state through the LV2 state interface as the program chunk's text.
 #include "lv2/Lv2Contract.h"
 #include "lv2/Lv2Transport.h"
-#include "plugin/MessageThread.h"
+#include "core/BlockDriver.h"
+#include "core/MessageThread.h"
+#include "core/StateEnvelope.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/DemoEditorComponent.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -24,30 +27,11 @@ namespace
     /** The key our program state is kept under. */
     constexpr const char* programStateKey = "urn:quarvel:qv-delay-tx#programState";
 
-    constexpr uint32_t chunkMagic = 0x21324356;
-
     uint32_t bitsOf (float v) noexcept
     {
         uint32_t bits;
         std::memcpy (&bits, &v, sizeof bits);
         return bits;
-    }
-
-    /** The state-chunk envelope around a document text, as the VST module's
-        program chunk carries it: magic, length (little-endian), the text and
-        two zero bytes. */
-    void wrapInEnvelope (const char* text, size_t length, juce::MemoryBlock& chunk)
-    {
-        chunk.setSize (length + 10, true);
-        auto* bytes = static_cast<uint8_t*> (chunk.getData());
-
-        for (int i = 0; i < 4; ++i)
-        {
-            bytes[i] = (uint8_t) (chunkMagic >> (8 * i));
-            bytes[4 + i] = (uint8_t) ((uint32_t) length >> (8 * i));
-        }
-
-        std::memcpy (bytes + 8, text, length);
     }
 }
 
@@ -70,10 +54,11 @@ public:
             programStateUrid = uridMap->map (uridMap->handle, programStateKey);
         }
 
-        filter = std::make_unique<DemoJuceFilter>();
+        filter = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
         filter->numInputChannels = 2;
         filter->numOutputChannels = 2;
         filter->attachHost (this);
+        driver = std::make_unique<BlockDriver> (*filter);
 
         // The rate is fixed for the instance's life: the lines get their
         // length now, not on the audio thread.
@@ -92,6 +77,7 @@ public:
     {
         editor.reset();
         filter->attachHost (nullptr);
+        driver.reset();
         filter.reset();
     }
 
@@ -181,62 +167,28 @@ public:
             controlPorts[port - Lv2Contract::firstParameter] = static_cast<const float*> (data);
     }
 
-    // The host may activate or deactivate from another thread while a block
-    // runs (it should not, but device changes do happen), so preparing and
-    // releasing take the lock each block holds, as the VST wrapper's
-    // resume and suspend do.
-    // An activation starts from silence (LV2 asks activate to reset what
-    // depends on the signal's history): no echo of what ran before a
+    // The driver prepares and releases under the lock each block holds (a
+    // host may activate or deactivate from another thread while a block
+    // runs). An activation starts from silence (LV2 asks activate to reset
+    // what depends on the signal's history): no echo of what ran before a
     // deactivate. The delay lines were sized for the rate at instantiation.
-    void activate()
-    {
-        const juce::ScopedLock sl (filter->processLock);
-        processing = true;
-        filter->sampleRate = sampleRate;
-        filter->blockSize = 0;
-        filter->reset();
-        filter->prepareToProcess (sampleRate, 0);
-        midiBuffer.clear();
-    }
-
-    void deactivate()
-    {
-        const juce::ScopedLock sl (filter->processLock);
-        filter->releaseProcessing();
-        midiBuffer.clear();
-        processing = false;
-    }
+    void activate()    { driver->start (sampleRate, 0, BlockDriver::History::forget); }
+    void deactivate()  { driver->stop(); }
 
     void run (uint32_t frames)
     {
-        if (! processing)
+        if (! driver->isProcessing())
             activate();
 
         if (transportPort != nullptr && hasUridMap)
             transport.readSequence (transportPort);
 
-        // A host that leaves an audio port unconnected gets an empty block
-        // (engine update and position refresh only) rather than a crash.
-        static float unused[1] = {};
-        static float* placeholder[2] = { unused, unused };
-        const bool usable = audioIn[0] != nullptr && audioIn[1] != nullptr
-                         && audioOut[0] != nullptr && audioOut[1] != nullptr;
-        const bool empty = ! usable || frames == 0 || frames > (uint32_t) std::numeric_limits<int>::max();
-        const int numSamples = empty ? 0 : (int) frames;
-
-        const juce::AudioBuffer<float> input (empty ? placeholder : audioIn.data(), 2, numSamples);
-        juce::AudioBuffer<float> output (empty ? placeholder : audioOut.data(), 2, numSamples);
-
+        // The port values are taken under the lock, so that a save on
+        // another thread (which takes them too) never interleaves with it.
+        driver->process (audioIn.data(), audioOut.data(), frames, sampleRate, 0, [this]
         {
-            // The port values are taken under the lock, so that a save on
-            // another thread (which takes them too) never interleaves with it.
-            const juce::ScopedLock sl (filter->processLock);
             applyPortValues (adoptPortValues.load() && adoptPortValues.exchange (false));
-            filter->processBlock (input, output, false, midiBuffer);
-
-            if (! midiBuffer.isEmpty())
-                midiBuffer.clear();
-        }
+        });
 
         transport.advance (frames, sampleRate);
     }
@@ -266,12 +218,14 @@ public:
         juce::MemoryBlock chunk;
         filter->getProgramState (chunk);
 
-        // The document inside the envelope, with its terminating zero.
-        if (chunk.getSize() < 10)
-            return LV2_STATE_ERR_UNKNOWN;
+        // The document inside the envelope, with its terminating zero (the
+        // first of the envelope's two).
+        const uint8_t* text = nullptr;
+        size_t length = 0;
 
-        const auto* text = static_cast<const char*> (chunk.getData()) + 8;
-        const size_t length = chunk.getSize() - 10;
+        if (! StateEnvelope::unwrap (chunk.getData(), chunk.getSize(), text, length)
+            || StateEnvelope::headerSize + length >= chunk.getSize())
+            return LV2_STATE_ERR_UNKNOWN;
 
         return store (handle, programStateUrid, text, length + 1, atomString,
                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
@@ -299,7 +253,7 @@ public:
             return LV2_STATE_ERR_UNKNOWN;
 
         juce::MemoryBlock chunk;
-        wrapInEnvelope (text, length, chunk);
+        StateEnvelope::wrap (text, length, chunk);
 
         // What the processor would refuse changes nothing here either (not
         // even which port values count as seen).
@@ -376,8 +330,7 @@ private:
     const bool hasUridMap;
 
     std::unique_ptr<DemoJuceFilter> filter;
-    juce::MidiBuffer midiBuffer;
-    bool processing = false;
+    std::unique_ptr<BlockDriver> driver;
 
     std::array<float*, 2> audioIn {}, audioOut {};
     const LV2_Atom_Sequence* transportPort = nullptr;

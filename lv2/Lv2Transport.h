@@ -2,7 +2,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 #include <cstdint>
-#include "plugin/HostPosition.h"
+#include "core/HostPosition.h"
 
 /** The host's transport as the LV2 plug-in last heard of it: what the
     time:Position objects on the transport port said, carried forward by

@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <vector>
-#include "plugin/ChunkText.h"
+#include "core/ChunkText.h"
 #include "processor/ParameterTable.h"
 
 /** The texts a bank document gives for each program's values and name,

@@ -6,9 +6,10 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include "plugin/AudioFilterBase.h"
-#include "plugin/ChunkText.h"
-#include "plugin/PluginIdentity.h"
+#include "core/AudioFilterBase.h"
+#include "core/ChunkText.h"
+#include "core/PluginIdentity.h"
+#include "processor/EditorLink.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProgramRecord.h"
 
@@ -18,11 +19,14 @@ class qDelaySyncCS;
     engine and the XML state chunks. It holds values and DSP only; the editor
     lives elsewhere and follows it through change messages. */
 class DemoJuceFilter : public AudioFilterBase,
+                       public EditorLink,
                        public juce::ChangeBroadcaster,
                        private juce::Timer
 {
 public:
-    DemoJuceFilter();
+    /** makeEditor opens the editor on createEditor; without one the
+        processor has no editor. */
+    explicit DemoJuceFilter (EditorFactory editorFactory = nullptr);
     ~DemoJuceFilter() override;
 
     //==============================================================================
@@ -33,7 +37,10 @@ public:
     void processBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                        bool accumulate, juce::MidiBuffer& midiMessages) override;
 
-    AudioFilterEditor* createEditor() override;
+    AudioFilterEditor* createEditor() override
+    {
+        return makeEditor != nullptr ? makeEditor (*this, *this) : nullptr;
+    }
 
     int getNumParameters() override;
     juce::String getParameterName (int index) override;
@@ -70,30 +77,27 @@ public:
     /** The last host position, copied under processLock: the audio thread
         rewrites it after every block, and a copy taken without the lock
         could mix two blocks' fields. */
-    HostPosition getHostPositionSnapshot();
+    HostPosition getHostPositionSnapshot() override;
 
-    /** The host position and every parameter value of one moment. */
-    struct EditorSnapshot
-    {
-        HostPosition position;
-        std::array<float, ParameterTable::numParameters> values {};
-    };
+    using EditorSnapshot = EditorLink::Snapshot;
 
     /** One consistent snapshot, taken under processLock (which the audio
         thread holds for a whole block); nothing else is done while holding it. */
-    EditorSnapshot getEditorSnapshot();
+    EditorSnapshot getEditorSnapshot() override;
 
-    struct EditorSize
-    {
-        int width, height;
-    };
+    using EditorSize = EditorLink::Size;
 
-    EditorSize getEditorSize() const noexcept           { return { lastEditorWidth, lastEditorHeight }; }
-    void rememberEditorSize (int width, int height) noexcept
+    EditorSize getEditorSize() const noexcept override  { return { lastEditorWidth, lastEditorHeight }; }
+    void rememberEditorSize (int width, int height) noexcept override
     {
         lastEditorWidth = width;
         lastEditorHeight = height;
     }
+
+    void setFromEditor (int index, float value) override  { setParameterAndNotifyHost (index, value); }
+    void beginEditorGesture() override                    { beginParameterGesture(); }
+    void endEditorGesture() override                      { endParameterGesture(); }
+    juce::ChangeBroadcaster& changeMessages() noexcept override { return *this; }
 
     juce::String getCurrentProgramName() const;
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }
@@ -188,6 +192,8 @@ private:
     int updatesWithTheseInputs = 0;
 
     std::atomic<bool> changePending { false };
+
+    EditorFactory makeEditor = nullptr;
 
     // The engine runs a stretch of frames at a time (same samples as frame by
     // frame, at a fraction of the cost); this holds one stretch, interleaved,

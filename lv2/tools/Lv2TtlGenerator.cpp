@@ -8,7 +8,7 @@
 #include "host/HostError.h"
 #include "host/PresetFile.h"
 #include "lv2/Lv2Contract.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 #include "processor/DemoJuceFilter.h"
 
 #include <cmath>
@@ -42,31 +42,18 @@ namespace
         names its licence by this URI. */
     constexpr const char* licenseUri = "urn:quarvel:qv-delay-tx#license";
 
-    /** The unit a parameter port's value is in, where it has one. The ports
-        hold the module's 0...1 values, so a unit is named only where that
-        value itself is in it: the pre-delays are seconds, and the knobs the
-        editor shows as percentages (value x 100) are fractions, which LV2
-        calls coefficients (1 is 100 %). The delay times are seconds only
-        while free (a note value while synced), the output level's dB and the
-        filter frequency's Hz lie on curves over the 0...1 range, and the
-        switches have none: those get no unit. */
+    /** The unit a parameter port's value is in, where it has one (the
+        parameter rows say which). */
     const char* unitOf (int parameter)
     {
-        using namespace ParameterTable;
-
-        switch (parameter)
+        switch (ParameterTable::rows[parameter].unit)
         {
-            case fPreDelayLeft: case fPreDelayRight:
-                return "units:s";
-
-            case fFeedbackLeft: case fFeedbackRight: case fPanLeft: case fPanRight:
-            case fFilterFreqLeft: case fFilterFreqRight: case fFilterResLeft: case fFilterResRight:
-            case fMixLeft: case fMixRight:
-                return "units:coef";
-
-            default:
-                return nullptr;
+            case ParameterTable::Unit::seconds:      return "units:s";
+            case ParameterTable::Unit::coefficient:  return "units:coef";
+            case ParameterTable::Unit::none:         break;
         }
+
+        return nullptr;
     }
 
     constexpr const char* pluginTtl = "qv-delaytx.ttl";
@@ -246,13 +233,13 @@ namespace
             s << " , [\n"
               << "        a lv2:InputPort , lv2:ControlPort ;\n"
               << "        lv2:index " << Lv2Contract::parameterPort (i) << " ;\n"
-              << "        lv2:symbol \"" << identifiers[i] << "\" ;\n"
-              << "        lv2:name " << quoted (fullNames[i]) << " ;\n"
-              << "        lv2:default " << number (defaults[i]) << " ;\n"
-              << "        lv2:minimum 0.0 ;\n"
-              << "        lv2:maximum 1.0";
+              << "        lv2:symbol \"" << rows[i].identifier << "\" ;\n"
+              << "        lv2:name " << quoted (rows[i].fullName) << " ;\n"
+              << "        lv2:default " << number (rows[i].defaultValue) << " ;\n"
+              << "        lv2:minimum " << number (rows[i].minimum) << " ;\n"
+              << "        lv2:maximum " << number (rows[i].maximum);
 
-            if (isSwitch[i])
+            if (rows[i].kind == Kind::toggle)
                 s << " ;\n        lv2:portProperty lv2:toggled";
 
             if (const char* unit = unitOf (i))

@@ -3,10 +3,10 @@
 // binary reaches it only through Lv2EditorHost.
 #include "lv2/Lv2Contract.h"
 #include "lv2/ui/Lv2GestureQueue.h"
-#include "plugin/AudioFilterEditor.h"
-#include "plugin/HostWindowOps.h"
-#include "plugin/MessageThread.h"
-#include "plugin/PluginIdentity.h"
+#include "core/AudioFilterEditor.h"
+#include "core/HostWindowOps.h"
+#include "core/MessageThread.h"
+#include "core/PluginIdentity.h"
 #include "processor/DemoJuceFilter.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 // exits 0. A thread the plug-in left behind crashes it on its way.
 // Calls go straight through dlopen and the entry symbols, so nothing of a host
 // library closes instances behind the test's back.
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 #include <lv2/core/lv2.h>
 
 #include <chrono>

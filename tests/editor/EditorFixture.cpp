@@ -23,7 +23,7 @@ namespace
 void EditorFixture::SetUp()
 {
     TestHost::reset();
-    wrapper = std::make_unique<JuceVSTWrapper> (&TestHost::callback, std::make_unique<DemoJuceFilter>());
+    wrapper = std::make_unique<JuceVSTWrapper> (&TestHost::callback, std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create));
     pump();
 }
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include "editor/DemoEditorComponent.h"
-#include "plugin/JuceVSTWrapper.h"
+#include "vst2/JuceVSTWrapper.h"
 #include "processor/DemoJuceFilter.h"
 #include "tests/editor/TestHost.h"
 

@@ -408,7 +408,7 @@ TEST_F (EditorConstruction, EveryEditorOfTheProcessUsesTheOneOldSchoolLookAndFee
     EXPECT_NE (dynamic_cast<juce::LookAndFeel_V1*> (first), nullptr);
 
     // A second plug-in instance with its own editor.
-    JuceVSTWrapper other (&TestHost::callback, std::make_unique<DemoJuceFilter>());
+    JuceVSTWrapper other (&TestHost::callback, std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create));
     std::unique_ptr<AudioFilterEditor> otherEditor (other.getProcessor().getOrCreateEditor());
     ASSERT_NE (otherEditor, nullptr);
 

@@ -3,8 +3,9 @@
 // the shared look-and-feel must go with JUCE and be made afresh after.
 // This program runs JUCE itself, round by round, instead of once for all tests.
 #include <gtest/gtest.h>
+#include "editor/DemoEditorComponent.h"
 #include "editor/EditorResources.h"
-#include "plugin/AudioFilterEditor.h"
+#include "core/AudioFilterEditor.h"
 #include "processor/DemoJuceFilter.h"
 
 TEST (EditorLifetime, SharedLookAndFeelEndsWithJuceAndIsMadeAgainAfterARestart)
@@ -16,7 +17,7 @@ TEST (EditorLifetime, SharedLookAndFeelEndsWithJuceAndIsMadeAgainAfterARestart)
             juce::ScopedJuceInitialiser_GUI juce;
             EXPECT_EQ (EditorResources::getInstanceWithoutCreating(), nullptr);
 
-            DemoJuceFilter processor;
+            DemoJuceFilter processor (&DemoEditorComponent::create);
             std::unique_ptr<AudioFilterEditor> editor (processor.getOrCreateEditor());
             ASSERT_NE (editor, nullptr);
 

@@ -485,7 +485,7 @@ TEST_F (EditorRefresh, ALoadedPresetChunkShowsAfterOnePump)
     {
         EditorFixture::TearDown();  // keep the recorder clean of the other instance
         TestHost::reset();
-        wrapper = std::make_unique<JuceVSTWrapper> (&TestHost::callback, std::make_unique<DemoJuceFilter>());
+        wrapper = std::make_unique<JuceVSTWrapper> (&TestHost::callback, std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create));
         hostSetsParameter (fFeedbackRight, 0.35f);
         hostSetsParameter (fDelaySyncButton, 1.0f);
         hostSetsParameter (fDelayDotButton, 1.0f);
@@ -493,7 +493,7 @@ TEST_F (EditorRefresh, ALoadedPresetChunkShowsAfterOnePump)
         hostSetsParameter (fPanRight, 1.0f);
         chunk = hostGetsChunk (true);
         ASSERT_FALSE (chunk.empty());
-        wrapper = std::make_unique<JuceVSTWrapper> (&TestHost::callback, std::make_unique<DemoJuceFilter>());
+        wrapper = std::make_unique<JuceVSTWrapper> (&TestHost::callback, std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create));
     }
 
     openEditor();

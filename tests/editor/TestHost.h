@@ -1,7 +1,7 @@
 #pragma once
 #include <utility>
 #include <vector>
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 
 /** The host side of the editor tests: a plain host callback that answers the
     version request, serves a configurable time information record, and

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "plugin/JuceVSTWrapper.h"
+#include "vst2/JuceVSTWrapper.h"
 #include "processor/DemoJuceFilter.h"
 #include "tests/support/MessagePump.h"
 #include <cstring>

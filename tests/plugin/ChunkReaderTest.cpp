@@ -2,7 +2,7 @@
 // with before: the same documents taken and refused, the same tag, the same
 // attributes in the same order with the same values.
 #include <gtest/gtest.h>
-#include "plugin/ChunkText.h"
+#include "core/ChunkText.h"
 #include <juce_core/juce_core.h>
 #include <random>
 #include <string>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
-#include "plugin/JuceVSTWrapper.h"
+#include "vst2/JuceVSTWrapper.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/DemoEditorComponent.h"
 #include "tests/support/MessagePump.h"
 #include <X11/Xlib.h>
 #include <vector>
@@ -84,7 +85,7 @@ protected:
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
 
         currentHost = &host;
-        wrapper = new JuceVSTWrapper (hostCallback, std::make_unique<DemoJuceFilter>());
+        wrapper = new JuceVSTWrapper (hostCallback, std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create));
         effect = wrapper->getAeffect();
         dispatch (effOpen);
     }

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "plugin/JuceVSTWrapper.h"
+#include "vst2/JuceVSTWrapper.h"
 
 using namespace vst;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include "plugin/AudioFilterBase.h"
-#include "plugin/AudioFilterEditor.h"
+#include "core/AudioFilterBase.h"
+#include "core/AudioFilterEditor.h"
 #include <vector>
 
 namespace

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 #include "tests/windows/ScenarioTranscript.h"
 
 /** One fixed run of an effect instance that hosts on different platforms

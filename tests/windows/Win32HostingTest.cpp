@@ -4,10 +4,11 @@
 // each grows by the border it had around its child, and the walk stops at an
 // MDI client, after a frame of exactly two dialog frames, or below an
 // ancestor more than 100 pixels larger than its child.
-#include "plugin/JuceVSTWrapper.h"
-#include "plugin/MessageThread.h"
-#include "plugin/Win32HostWindowOps.h"
+#include "vst2/JuceVSTWrapper.h"
+#include "core/MessageThread.h"
+#include "core/Win32HostWindowOps.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/DemoEditorComponent.h"
 #include "tests/windows/CheckLog.h"
 
 #include <windows.h>
@@ -109,7 +110,7 @@ void expectSize (HWND w, int width, int height, const std::string& what)
 struct Instance
 {
     explicit Instance (HWND parent)
-        : wrapper (new JuceVSTWrapper (hostCallback, std::make_unique<DemoJuceFilter>())),
+        : wrapper (new JuceVSTWrapper (hostCallback, std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create))),
           effect (wrapper->getAeffect())
     {
         effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);

@@ -5,7 +5,7 @@
 //   qv-wintest editor   <dll> <screenshot>    the editor in host windows, frame resizing
 //   qv-wintest threads  <dll>                 first calls from worker threads, then the GUI thread
 // Prints one line per check and exits with 1 if any failed.
-#include "plugin/VstAbi.h"
+#include "vst2/VstAbi.h"
 #include "tests/windows/CheckLog.h"
 #include "tests/windows/ModuleScenario.h"
 

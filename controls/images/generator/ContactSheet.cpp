@@ -11,7 +11,7 @@
 #include "controls/EmbeddedImages.h"
 #include "controls/images/generator/ArtKit.h"
 #include "controls/images/generator/PreviewFace.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 
 namespace
 {

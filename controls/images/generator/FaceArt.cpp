@@ -2,7 +2,7 @@
 
 #include "controls/images/generator/ArtKit.h"
 #include "controls/images/generator/ButtonArt.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 
 using namespace ArtKit;
 

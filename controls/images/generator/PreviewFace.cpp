@@ -1,7 +1,7 @@
 #include "controls/images/generator/PreviewFace.h"
 
 #include "controls/images/generator/ArtKit.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 
 #include "controls/qGUIFilmStripControls.h"
 #include "controls/qGUIFilterShape.h"

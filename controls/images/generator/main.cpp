@@ -15,7 +15,7 @@
 #include "controls/images/generator/FaceArt.h"
 #include "controls/images/generator/StripArt.h"
 #include "controls/images/generator/ArtKit.h"
-#include "plugin/PluginIdentity.h"
+#include "core/PluginIdentity.h"
 
 namespace
 {

@@ -1,0 +1,249 @@
+// The message thread on Linux.
+#include "core/MessageThread.h"
+#include "core/HostWindowOps.h"
+#include <atomic>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <thread>
+#include "cmake/juce/JuceThreads.h"
+
+extern "C" int __cxa_atexit (void (*function) (void*), void* argument, void* dso);
+extern "C" void* __dso_handle;
+
+namespace juce
+{
+    // Polls JUCE's message socket and X connection once; part of the Linux
+    // message loop, with external linkage but in no public header.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace MessageThread
+{
+namespace
+{
+    std::mutex stateMutex;
+    std::condition_variable started;
+    std::thread worker;
+    bool running = false;
+    bool ready = false;
+    std::atomic<bool> quitRequested { false };
+    std::atomic<bool> wakePosted { false };
+    std::atomic<bool> skipShutdown { false };
+    // JUCE is initialised and not yet shut down (guarded by stateMutex).
+    bool juceUp = false;
+
+    // Posted by the C library itself when the process exits, so the module
+    // can tell an exit from an unload: at exit the loader may already have
+    // finalised libX11 before this module's finaliser runs, and nothing of X
+    // may be touched then. The handler is a C library function on memory the
+    // module never gives back, so it stays valid after the module is unloaded.
+    sem_t* processExitSignal = nullptr;
+
+    void watchForProcessExit()
+    {
+        // A page of its own, never given back: the C library may post it after
+        // the module is gone, so it must outlive the module (and it is not a
+        // heap block that a leak checker would report at exit).
+        void* page = mmap (nullptr, sizeof (sem_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+        if (page == MAP_FAILED)
+            return;
+
+        auto* signal = static_cast<sem_t*> (page);
+
+        if (sem_init (signal, 0, 0) != 0)
+            return;
+
+        // Tied to a handle no library has (the semaphore's own address): every
+        // handler runs at exit, but an unload runs only its own library's.
+        using ExitHandler = void (*) (void*);
+        const auto post = reinterpret_cast<void (*)()> (&sem_post);
+        if (__cxa_atexit (reinterpret_cast<ExitHandler> (post), signal, signal) == 0)
+            processExitSignal = signal;
+    }
+
+    bool processIsExiting()
+    {
+        int posted = 0;
+        return processExitSignal != nullptr && sem_getvalue (processExitSignal, &posted) == 0 && posted > 0;
+    }
+
+    // Shuts JUCE down on the calling thread, which becomes its message thread
+    // for that, and waits until every thread JUCE had started has ended:
+    // afterwards nothing of JUCE runs any more. Must not be called while the
+    // loop runs.
+    void shutDownJuce()
+    {
+        {
+            std::lock_guard<std::mutex> lock (stateMutex);
+
+            if (! juceUp)
+                return;
+
+            juceUp = false;
+        }
+
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->setCurrentThreadAsMessageThread();
+
+        juce::shutdownJuce_GUI();
+
+        // The shutdown has told JUCE's threads (its timer thread) to stop and
+        // waited for their functions to return; this waits for the threads
+        // themselves, which are still inside the library's code until then.
+        qvjuce::joinEndedJuceThreads (5000);
+    }
+
+    void run()
+    {
+        juce::initialiseJuce_GUI();
+        auto* mm = juce::MessageManager::getInstance();
+        mm->setCurrentThreadAsMessageThread();
+
+        {
+            std::lock_guard<std::mutex> lock (stateMutex);
+            ready = true;
+            juceUp = true;
+        }
+        started.notify_all();
+
+        while (! quitRequested.load())
+            juce::dispatchNextMessageOnSystemQueue (false);
+
+        // The thread that asked for the stop may still be inside JUCE's queue,
+        // posting the message that woke this loop; the queue must outlive that.
+        while (! wakePosted.load())
+            std::this_thread::yield();
+
+        if (! skipShutdown.load())
+            shutDownJuce();
+    }
+
+    void join (bool shutDownJuce)
+    {
+        std::unique_lock<std::mutex> lock (stateMutex);
+
+        if (! running)
+            return;
+
+        // exit() called on the loop's own thread: libX11 ends the process
+        // this way when the X server goes away, from whichever thread noticed,
+        // which is this one while an editor is open. A thread cannot wait for
+        // itself (join throws, and the exception would abort the host); the
+        // loop is left where it is, never to run again, and the process ends.
+        if (worker.get_id() == std::this_thread::get_id())
+        {
+            quitRequested = true;
+            worker.detach();
+            running = false;
+            ready = false;
+            return;
+        }
+
+        skipShutdown = ! shutDownJuce;
+        wakePosted = false;
+        quitRequested = true;
+        // Wake the blocking poll with an empty message so the loop sees the flag.
+        juce::MessageManager::callAsync ([] {});
+        wakePosted = true;
+        lock.unlock();
+
+        worker.join();
+
+        lock.lock();
+        running = false;
+        ready = false;
+    }
+}
+
+void ensureRunning()
+{
+    std::unique_lock<std::mutex> lock (stateMutex);
+
+    if (! running)
+    {
+        quitRequested = false;
+        ready = false;
+        worker = std::thread (run);
+        running = true;
+
+        // A host that exits with instances still open runs the exit handlers
+        // with the loop alive: the thread object's destructor would then end
+        // the process with std::terminate. Registered after the module's own
+        // static objects, this handler runs before their destructors.
+        // Tied to this module (not to the process), so unloading the module
+        // drops the handler with it.
+        // The exit watch is registered after it, so at exit (handlers run last
+        // registered first) it is posted before abandon looks at it.
+        static const bool exitHandlerRegistered = [] {
+            const bool registered = __cxa_atexit ([] (void*) { abandon(); }, nullptr, &__dso_handle) == 0;
+            watchForProcessExit();
+            return registered;
+        }();
+        (void) exitHandlerRegistered;
+    }
+
+    started.wait (lock, [] { return ready; });
+}
+
+bool isThisTheMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void callSync (const std::function<void()>& fn)
+{
+    bool threadRunning;
+    {
+        std::lock_guard<std::mutex> lock (stateMutex);
+        threadRunning = running && ready;
+    }
+
+    if (! threadRunning || isThisTheMessageThread())
+    {
+        fn();
+        return;
+    }
+
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* p) -> void*
+        {
+            (*static_cast<const std::function<void()>*> (p))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*> (&fn));
+}
+
+void stop()
+{
+    join (true);
+    HostWindowOps::get().shutdown();
+}
+
+void abandon()
+{
+    // Shutting JUCE down unloads the X libraries, which needs the loader lock
+    // that an unload holds while it runs this: on the loop's thread it would
+    // wait for this thread for ever. So the loop is ended first, without
+    // shutting anything down.
+    join (false);
+
+    // At process exit nothing more is touched: libX11 may be finalised
+    // already, and the process's threads end with it.
+    if (processIsExiting())
+        return;
+
+    // An unload with instances still open: JUCE is shut down here, on the
+    // thread that holds the loader lock (taking it again is allowed there),
+    // and its timer thread is stopped and waited for, so no thread runs the
+    // library's code once it is unmapped. The error handler goes back to the
+    // host.
+    shutDownJuce();
+    HostWindowOps::get().shutdown();
+}
+}

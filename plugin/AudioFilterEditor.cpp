@@ -1,8 +1,0 @@
-#include "plugin/AudioFilterEditor.h"
-
-AudioFilterEditor::AudioFilterEditor (AudioFilterBase* ownerProcessor)
-    : processor (ownerProcessor)
-{
-}
-
-AudioFilterEditor::~AudioFilterEditor() = default;
