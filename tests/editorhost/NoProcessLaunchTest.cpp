@@ -41,6 +41,9 @@ TEST (NoProcessLaunch, OpeningTheEditorStartsNoProcessInTheHost)
 // functions for it.
 TEST (NoProcessLaunch, NoBinaryRefersToProcessStartingFunctions)
 {
+#ifdef QV_SANITIZED_BUILD
+    GTEST_SKIP() << "sanitizer builds keep unused code (and its references) alive; the plain build checks this";
+#endif
     const std::set<std::string> forbidden = {
         "fork", "vfork", "_Fork", "clone", "clone3", "execve", "execv", "execvp", "execvpe", "execl", "execlp",
         "execle", "fexecve", "execveat", "posix_spawn", "posix_spawnp", "system", "popen",
