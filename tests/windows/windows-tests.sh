@@ -189,13 +189,30 @@ step_build() {
   ls -l "$dll32" "$dll64"
 }
 
+# boot_prefix <prefix> <what> <wineboot command...>: makes the prefix. wineboot's
+# own status says little, and a wineboot that dies part way (it does, now and
+# then, under qemu and on a loaded machine) leaves system.reg but no system
+# DLLs, which every later run then fails on ("could not load kernel32.dll").
+# The prefix counts as made when its kernel32.dll is there; otherwise wineboot
+# runs once more on a clean folder.
+boot_prefix() {
+  local prefix=$1 what=$2 attempt
+  shift 2
+  for attempt in 1 2; do
+    wine_run "$prefix" "$what" "$@" >/dev/null || true
+    [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] && return 0
+    echo "windows-tests $step: $what left no system DLLs in $prefix (attempt $attempt)" >&2
+    end_wineserver "$prefix" "after an incomplete $what"
+    rm -rf "$prefix" && mkdir -p "$prefix"
+  done
+  fail "no complete Wine prefix was made in $prefix"
+}
+
 step_prefix() {
   install_packages wine64 wine xvfb xauth imagemagick
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  # wineboot's own status says little; whether the prefix is there says it all.
-  wine_run "$WINEPREFIX" "wineboot" "${in_x[@]}" "$wine64" wineboot --init >/dev/null || true
-  [ -f "$WINEPREFIX/system.reg" ] || fail "no Wine prefix was created in $WINEPREFIX"
+  boot_prefix "$WINEPREFIX" "wineboot" "${in_x[@]}" "$wine64" wineboot --init
   echo "Wine prefix ready: $WINEPREFIX"
 }
 
@@ -314,8 +331,7 @@ step_prefix32() {
   cp /usr/lib/wine/wine-preloader "$qemu_wine/lib/wine/wine-preloader.elf"
   printf '#!/bin/sh\nexec qemu-i386 "$(dirname "$0")/wine-preloader.elf" "$@"\n' > "$qemu_wine/lib/wine/wine-preloader"
   chmod +x "$qemu_wine/lib/wine/wine-preloader"
-  WINEARCH=win32 wine_run "$prefix32" "wineboot (32-bit, qemu)" "${wine32[@]}" wineboot --init >/dev/null || true
-  [ -f "$prefix32/system.reg" ] || fail "no 32-bit Wine prefix was created in $prefix32"
+  WINEARCH=win32 boot_prefix "$prefix32" "wineboot (32-bit, qemu)" "${wine32[@]}" wineboot --init
   echo "32-bit Wine prefix ready: $prefix32"
 }
 
