@@ -13,11 +13,43 @@ struct EmbeddedImage
     const char* name;            // the identifier, e.g. "imgKnobStrip"
     const unsigned char* data;   // PNG file bytes
     int size;                    // number of bytes; 0 if the file was missing at build time
+    const EmbeddedImage* sharp;  // the same picture at twice the resolution, or null
 
     /** The decoded picture, shared through juce::ImageCache. A null image if
         the bytes cannot be decoded. Holding the returned juce::Image keeps the
         decoded copy alive; letting it go is the matching release. */
     juce::Image getImage() const;
+
+    /** The twice-resolution picture, or a null image when there is none. */
+    juce::Image getSharpImage() const;
+};
+
+/** A picture and its twice-resolution twin. The controls draw the 1x
+    picture as they always did, unless the context draws more than one
+    device pixel per unit (a scaled editor): then the twin, in its place. */
+struct ArtworkPair
+{
+    juce::Image normal, sharp;
+
+    explicit ArtworkPair (const EmbeddedImage& picture)
+        : normal (picture.getImage()), sharp (picture.getSharpImage()) {}
+    ArtworkPair (juce::Image normalImage, juce::Image sharpImage)
+        : normal (std::move (normalImage)), sharp (std::move (sharpImage)) {}
+    ArtworkPair() = default;
+
+    bool isValid() const noexcept { return normal.isValid(); }
+    int getWidth() const noexcept { return normal.getWidth(); }
+    int getHeight() const noexcept { return normal.getHeight(); }
+
+    /** Whether g draws more than one device pixel per unit. */
+    static bool wantsSharp (juce::Graphics& g);
+
+    /** On a scaled context with a twin: draws the twin where the whole 1x
+        picture would have its top left at (x, y) units, and says true.
+        Otherwise draws nothing and says false. */
+    bool drawSharpAt (juce::Graphics& g, int x, int y) const;
+
+    void reset() { normal = {}; sharp = {}; }
 };
 
 /** The artwork drawn by the controls (PNG, 8-bit RGBA, frames stacked

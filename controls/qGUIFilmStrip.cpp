@@ -6,6 +6,7 @@ qGUIFilmStrip::qGUIFilmStrip (const EmbeddedImage& strip, int width, int height,
                               Pointer pointerRole, Background backgroundFill)
     : juce::Slider ("qk"),
       stripImage (strip.getImage()),
+      sharpStripImage (strip.getSharpImage()),
       pointer (pointerRole),
       background (backgroundFill)
 {
@@ -18,6 +19,7 @@ qGUIFilmStrip::~qGUIFilmStrip()
 {
     dragGesture.reset();
     stripImage = {};
+    sharpStripImage = {};
 }
 
 void qGUIFilmStrip::applyKnobValue (double value, bool notify)
@@ -69,8 +71,11 @@ void qGUIFilmStrip::paint (juce::Graphics& g)
 
     // Drawn twice on purpose: the soft edges of the artwork come out denser,
     // which is the intended look of the frames.
+    const ArtworkPair art { stripImage, sharpStripImage };
+
     for (int pass = 0; pass < 2; ++pass)
-        g.drawImageWithin (stripImage, 0, stripTop, stripImage.getWidth(), stripImage.getHeight(),
+        if (! art.drawSharpAt (g, 0, stripTop))
+            g.drawImageWithin (stripImage, 0, stripTop, stripImage.getWidth(), stripImage.getHeight(),
                            juce::RectanglePlacement::centred);
 }
 

@@ -70,6 +70,7 @@ private:
     double knobValue = 0.0;
     double halfArc = 128.0;
     juce::Image stripImage;
+    juce::Image sharpStripImage;   // twice the resolution, drawn when scaled
 
     const Pointer pointer;
     const Background background;

@@ -4,6 +4,7 @@ qGUIImageSwitch::qGUIImageSwitch (const EmbeddedImage& image, int width, int hei
     : juce::Button ({}),
       imageOff (image.getImage()),
       imageOn (image.getImage()),
+      art (image),
       frameWidth (width),
       frameHeight (height)
 {
@@ -15,6 +16,7 @@ qGUIImageSwitch::~qGUIImageSwitch()
 {
     imageOff = {};
     imageOn = {};
+    art.reset();
 }
 
 void qGUIImageSwitch::setButtonValue (double value)
@@ -34,6 +36,9 @@ void qGUIImageSwitch::paintButton (juce::Graphics& g, bool, bool)
 {
     // No hover or pressed picture: only the toggle state chooses the frame.
     g.setColour (juce::Colours::black);
+
+    if (art.drawSharpAt (g, 0, getToggleState() ? -frameHeight : 0))
+        return;
 
     if (getToggleState())
     {

@@ -38,6 +38,7 @@ protected:
     double buttonValue = 0.0;
     juce::Image imageOff;
     juce::Image imageOn;
+    ArtworkPair art;   // the same picture with its twin, for scaled editors
     const int frameWidth;
     const int frameHeight;
 

@@ -3,7 +3,8 @@
 #include <cmath>
 
 qGUIPicturePanel::qGUIPicturePanel (const EmbeddedImage& picture, int width, int height)
-    : image (picture.getImage())
+    : image (picture.getImage()),
+      art (picture)
 {
     setSize (width, height);
 }
@@ -11,6 +12,7 @@ qGUIPicturePanel::qGUIPicturePanel (const EmbeddedImage& picture, int width, int
 qGUIPicturePanel::~qGUIPicturePanel()
 {
     image = {};
+    art.reset();
 }
 
 void qGUIPicturePanel::paint (juce::Graphics& g)
@@ -22,13 +24,16 @@ void qGUIPicturePanel::paint (juce::Graphics& g)
         return;
 
     g.setColour (juce::Colours::black);
-    g.drawImageWithin (image, 0, 0, image.getWidth(), image.getHeight(), juce::RectanglePlacement::centred);
+
+    if (! art.drawSharpAt (g, 0, 0))
+        g.drawImageWithin (image, 0, 0, image.getWidth(), image.getHeight(), juce::RectanglePlacement::centred);
 }
 
 //==============================================================================
 qGUIDelayTXVersionInfo::qGUIDelayTXVersionInfo()
     : juce::Button ({}),
-      image (EmbeddedImages::imgAboutPanel.getImage())
+      image (EmbeddedImages::imgAboutPanel.getImage()),
+      art (EmbeddedImages::imgAboutPanel)
 {
     setSize (502, 249);
 }
@@ -36,6 +41,7 @@ qGUIDelayTXVersionInfo::qGUIDelayTXVersionInfo()
 qGUIDelayTXVersionInfo::~qGUIDelayTXVersionInfo()
 {
     image = {};
+    art.reset();
 }
 
 void qGUIDelayTXVersionInfo::paintButton (juce::Graphics& g, bool, bool)
@@ -44,7 +50,9 @@ void qGUIDelayTXVersionInfo::paintButton (juce::Graphics& g, bool, bool)
         return;
 
     g.setColour (juce::Colours::black);
-    g.drawImage (image, 0, 0, 502, 249, 0, 0, image.getWidth(), image.getHeight());
+
+    if (! art.drawSharpAt (g, 0, 0))
+        g.drawImage (image, 0, 0, 502, 249, 0, 0, image.getWidth(), image.getHeight());
 }
 
 //==============================================================================
@@ -57,6 +65,18 @@ qGUIInfoButton::qGUIInfoButton()
 void qGUIInfoButton::paintButton (juce::Graphics&, bool, bool)
 {
     // Deliberately empty: the logo underneath is part of the background.
+}
+
+void qGUIInfoButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::Button::mouseDown (e);
+}
+
+void qGUIInfoButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::Button::mouseUp (e);
 }
 
 //==============================================================================

@@ -25,6 +25,7 @@ protected:
 
 private:
     juce::Image image;
+    ArtworkPair art;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIPicturePanel)
 };
@@ -62,6 +63,7 @@ public:
 
 private:
     juce::Image image;
+    ArtworkPair art;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIDelayTXVersionInfo)
 };
@@ -73,6 +75,10 @@ public:
     qGUIInfoButton();
 
     void paintButton (juce::Graphics&, bool isMouseOverButton, bool isButtonDown) override;
+
+    /** A right click is not a click here: it belongs to the window's menu. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qGUIInfoButton)

@@ -260,6 +260,11 @@ void EditorHost::openEditor (Editor& editor)
     if (! instance.hasFlag (vst::effFlagsHasEditor))
         throw HostError ("'" + instance.module().path() + "' has no editor (effFlagsHasEditor is clear)");
 
+    // The display scale as hosts tell it, before the size is asked for.
+    if (options.scale > 0.0f)
+        instance.dispatch (vst::effVendorSpecific, (int32_t) vst::fourCC ('P', 'r', 'e', 'S'),
+                           (intptr_t) vst::fourCC ('A', 'e', 'C', 's'), nullptr, options.scale);
+
     // The size first, so the window starts right; some modules know it only once open.
     const auto editorSize = [&instance]() -> std::pair<int, int>
     {

@@ -45,6 +45,9 @@ struct EditorSessionOptions
     bool destroyParentFirst = false;
     /** Answer audioMasterCanDo("sizeWindow") and audioMasterSizeWindow with 0. */
     bool declineSizeWindow = false;
+    /** The display scale told to the module before each editor opens, as
+        effVendorSpecific 'PreS' / 'AeCs' with the factor; 0 tells none. */
+    float scale = 0.0f;
     /** Host windows carry no window-manager properties, so the host creates no atoms. */
     bool bareWindows = false;
     double paintTimeoutSeconds = 10.0;

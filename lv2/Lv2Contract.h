@@ -57,6 +57,9 @@ public:
     virtual void parameterChanged (int parameterIndex, float value) = 0;
     virtual void gestureBegin() = 0;
     virtual void gestureEnd() = 0;
+    /** The editor wants its window to be width x height (a new scale):
+        true when the host made it so. */
+    virtual bool resizeWindow (int, int) { return false; }
 };
 
 /** The editor of one instance, shown inside an LV2 host's window. It lives in
@@ -72,12 +75,17 @@ public:
         always on a thread the host calls the UI on (open, idle, close). */
     virtual bool open (unsigned long parentWindow, Lv2GestureSink& sink) = 0;
 
+    /** The host's display scale (ui:scaleFactor, 1.0 = 100 %), before or
+        after open; 0 withdraws it. */
+    virtual void setHostScale (double factor) = 0;
+
     /** The editor window (an X11 Window), 0 when closed. */
     virtual unsigned long window() const = 0;
 
     virtual void getSize (int& width, int& height) const = 0;
 
-    /** The host's UI thread lends itself: pending gestures are delivered. */
+    /** The host's UI thread lends itself: pending gestures and a wanted
+        resize are delivered. */
     virtual void idle() = 0;
 
     virtual void close() = 0;

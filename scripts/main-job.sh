@@ -28,15 +28,23 @@ cp -R "$build/QV-DelayTX.lv2" "$bundle"
 echo "Installed $bundle"
 LV2_PATH="$lv2dir" lv2info urn:quarvel:qv-delay-tx
 
-# The editor as a host shows it: opened in qvhost's own window, saved once painted.
+# The editor as a host shows it: opened in qvhost's own window, saved once painted,
+# at 100 % and at 200 % (the scale told as a host tells it), then side by side.
 picture="$build/editor-in-host.png"
-if [ -n "${DISPLAY:-}" ]; then
-  "$build/qvhost" editor "$vstdir/QV-DelayTX.so" --screenshot "$picture" >/dev/null
-else
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$build/qvhost" editor "$vstdir/QV-DelayTX.so" --screenshot "$picture" >/dev/null
-fi
-echo "Editor picture: $picture"
+picture200="$build/editor-in-host-200.png"
+scales="$build/editor-scales.png"
+shoot() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$build/qvhost" editor "$vstdir/QV-DelayTX.so" --scale "$1" --screenshot "$2" >/dev/null
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      "$build/qvhost" editor "$vstdir/QV-DelayTX.so" --scale "$1" --screenshot "$2" >/dev/null
+  fi
+}
+shoot 100% "$picture"
+shoot 200% "$picture200"
+convert "$picture" -background white -gravity north -extent 545x624 "$picture200" +append "$scales"
+echo "Editor picture: $picture (100 %), $picture200 (200 %), both side by side: $scales"
 
 # Demo render: the plucks in demo/ (made by scripts/make-demo-signal.py)
 # through a dotted-eighth ping-pong at 120 BPM, with a tail for the echoes.

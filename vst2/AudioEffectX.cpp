@@ -39,6 +39,7 @@ intptr_t AudioEffectX::dispatcher (int32_t opcode, int32_t index, intptr_t value
         case effGetProductString:       return getProductString (text) ? 1 : 0;
         case effGetVendorVersion:       return getVendorVersion();
         case effCanDo:                  return text != nullptr ? canDo (text) : 0;
+        case effVendorSpecific:         return vendorSpecific (index, value, ptr, opt);
         case effGetVstVersion:          return getVstVersion();
         case effGetCurrentMidiProgram:  return getCurrentMidiProgram();
         case effGetSpeakerArrangement:  getSpeakerArrangement (reinterpret_cast<void**> (value), static_cast<void**> (ptr)); return 0;

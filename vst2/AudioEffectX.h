@@ -47,6 +47,8 @@ protected:
     virtual bool getProductString (char*) { return false; }
     virtual int32_t getVendorVersion() { return 0; }
     virtual int32_t canDo (const char*) { return 0; }
+    /** effVendorSpecific: 0 for every call not understood. */
+    virtual intptr_t vendorSpecific (int32_t, intptr_t, void*, float) { return 0; }
     virtual int32_t getVstVersion() { return vst::kVstVersion; }
     virtual int32_t getCurrentMidiProgram() { return -1; }
     virtual void getSpeakerArrangement (void** input, void** output);

@@ -36,6 +36,7 @@ public:
         int32_t index = 0;
         float value = 0.0f;
         int width = 0, height = 0;
+        int scaleStep = 0;   // sizeWindow for a new editor scale (percent); 0 for any other resize
     };
 
     static constexpr uint32_t idleGraceMs = 1000;

@@ -54,6 +54,10 @@ public:
         this size: at once, or once the host has answered on its own thread.
         False when there is no editor window to resize. */
     bool resizeHostFrame (int width, int height);
+    /** Asks the host, on its own thread, for a window of width x height for
+        the editor's new scale; the editor window hears the answer. False
+        when there is no editor window. */
+    bool requestEditorScale (int step, int width, int height);
     /** How long after effEditOpen a host that has sent no effEditIdle yet is
         still expected to lend a thread; after that the editor's host calls
         are made from the message thread. */
@@ -103,6 +107,8 @@ protected:
     bool getProductString (char* text) override;
     int32_t getVendorVersion() override;
     int32_t canDo (const char* text) override;
+    /** The host's display scale ('PreS' / 'AeCs', the factor in opt). */
+    intptr_t vendorSpecific (int32_t index, intptr_t value, void* ptr, float opt) override;
 
 private:
     void timerCallback() override;
@@ -118,6 +124,8 @@ private:
     void callHostIdleNow();
     /** The part of a resize the host did not do, on the message thread. */
     void finishHostFrameResize (int width, int height, bool hostResized);
+    /** The host's answer to a resize for a new scale, on the message thread. */
+    void finishScaleResize (int step, bool hostResized);
 
     double usableSampleRate() const noexcept;
 
@@ -148,6 +156,7 @@ private:
     std::unique_ptr<EditorCompWrapper> editorWindow;
     vst::ERect editorRect {};
     void* hostWindow = nullptr;
+    int hostScaleStep = 0;   // the host's editor scale in percent, 0 until it gives one; message thread
 
     std::atomic<bool> timeInfoAsked { false };
 

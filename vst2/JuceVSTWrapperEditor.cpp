@@ -4,6 +4,7 @@
 #include "core/AudioFilterEditor.h"
 #include "core/HostWindowOps.h"
 #include "core/MessageThread.h"
+#include "editor/EditorScale.h"
 #include <atomic>
 
 using namespace vst;
@@ -99,7 +100,7 @@ void JuceVSTWrapper::createEditorWrapper()
 
     editor->setOpaque (true);
     editor->setVisible (true);
-    editorWindow = std::make_unique<EditorCompWrapper> (*this, editor);
+    editorWindow = std::make_unique<EditorCompWrapper> (*this, editor, hostScaleStep);
 }
 
 void JuceVSTWrapper::deleteEditorWrapper()
@@ -201,6 +202,56 @@ void JuceVSTWrapper::finishHostFrameResize (int width, int height, bool hostResi
     editorWindow->setSize (width, height);
 }
 
+bool JuceVSTWrapper::requestEditorScale (int step, int width, int height)
+{
+    if (editorWindow == nullptr)
+        return false;
+
+    EditorHostCall call { EditorHostCall::Kind::sizeWindow };
+    call.width = width;
+    call.height = height;
+    call.scaleStep = step;
+    sendEditorHostCall (call);
+    return true;
+}
+
+void JuceVSTWrapper::finishScaleResize (int step, bool hostResized)
+{
+    if (editorWindow == nullptr)
+        return;
+
+    editorWindow->finishScaleChange (step, hostResized);
+
+    if (hostResized)
+        if (auto* peer = editorWindow->getPeer(); peer != nullptr && editorWindow->isOnDesktop())
+            peer->handleMovedOrResized();
+}
+
+intptr_t JuceVSTWrapper::vendorSpecific (int32_t index, intptr_t value, void*, float opt)
+{
+    // Hosts tell the editor's display scale as 'PreS' / 'AeCs' with the
+    // factor in opt.
+    if (index != fourCC ('P', 'r', 'e', 'S') || value != fourCC ('A', 'e', 'C', 's'))
+        return 0;
+
+    const int step = EditorScale::nearestStep (opt);
+
+    if (step == 0)
+        return 0;
+
+    const juce::ScopeGuard deliverAfterwards { [this] { deliverEditorHostCalls(); } };
+
+    MessageThread::callSync ([&]
+    {
+        hostScaleStep = step;
+
+        if (editorWindow != nullptr)
+            editorWindow->setHostScale (step);
+    });
+
+    return 1;
+}
+
 //==============================================================================
 void JuceVSTWrapper::sendEditorHostCall (const EditorHostCall& call)
 {
@@ -238,6 +289,12 @@ void JuceVSTWrapper::deliver (const EditorHostCall& call)
 
             if (callHost (audioMasterCanDo, 0, 0, const_cast<char*> ("sizeWindow")) != 0)
                 hostResized = callHost (audioMasterSizeWindow, call.width, call.height) != 0;
+
+            if (call.scaleStep != 0)
+            {
+                MessageThread::callSync ([&] { finishScaleResize (call.scaleStep, hostResized); });
+                break;
+            }
 
             MessageThread::callSync ([&] { finishHostFrameResize (call.width, call.height, hostResized); });
             break;

@@ -72,6 +72,20 @@ namespace
         }
         if (auto path = line.value ("events"))
             o.eventsPath = *path;
+        if (auto scale = line.value ("scale"))
+        {
+            // A percentage (200, 150%) or a factor (2, 1.5).
+            std::string text = *scale;
+            const bool percent = ! text.empty() && text.back() == '%';
+            if (percent)
+                text.pop_back();
+            double factor = parseNumber (text, "--scale");
+            if (percent || factor > 8.0)
+                factor /= 100.0;
+            if (! (factor >= 0.5 && factor <= 4.0))
+                throw UsageError ("bad --scale '" + *scale + "': use a factor (1 to 2) or a percentage (100 to 200)");
+            o.session.scale = (float) factor;
+        }
 
         o.session.destroyParentFirst = line.has ("destroy-parent-first");
         o.session.declineSizeWindow = line.has ("decline-size-window");
@@ -117,7 +131,7 @@ static int runEditor (const std::vector<std::string>& arguments)
     CommandLine line (arguments, { { "pattern", true }, { "param", true, true }, { "program", true },
                                    { "screenshot", true }, { "hold", true }, { "events", true },
                                    { "decline-size-window" }, { "destroy-parent-first" }, { "open-close", true },
-                                   { "instances", true }, { "bare-window" } });
+                                   { "instances", true }, { "bare-window" }, { "scale", true } });
     if (line.wantsHelp())
     {
         std::cout << editorCommand.help;
@@ -203,6 +217,8 @@ const Command editorCommand {
     "                        the server has X-Resource; windows on the screen) before and after\n"
     "  --instances N         N effects, each with its editor in its own window, side by side\n"
     "  --events FILE         write what happens, one event a line, to FILE ('-': stdout)\n"
+    "  --scale S             tell the module the display scale before opening, as hosts do\n"
+    "                        (effVendorSpecific 'PreS' 'AeCs'): a factor (2) or percent (200%)\n"
     "  --decline-size-window answer audioMasterCanDo(\"sizeWindow\") and audioMasterSizeWindow\n"
     "                        with 0, so the module has to resize the windows itself\n"
     "  --destroy-parent-first  destroy the host window before sending effEditClose\n"

@@ -8,61 +8,42 @@
 #include "core/MessageThread.h"
 #include "core/PluginIdentity.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/EditorScale.h"
+#include "editor/ScaledEditorWindow.h"
+
+#include <functional>
 
 #include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-/** The window the editor sits in, a child of the host's window. Its size is
-    the editor's; a press anywhere in the editor raises the host's frame.
-    (The VST module's EditorCompWrapper does the same for a JuceVSTWrapper and
-    also feeds that host's idle and frame resizing, which LV2 has no use for:
-    the editor keeps one size, and LV2 hosts drive the UI by themselves.) */
-class Lv2EditorWindow : public juce::Component
+/** The window the editor sits in, a child of the host's window, at the
+    editor's scale; a press anywhere in the editor raises the host's frame.
+    A change of scale is handed to the host's UI thread (askHostForSize) and
+    taken once the host has resized. */
+class Lv2EditorWindow : public ScaledEditorWindow
 {
 public:
-    explicit Lv2EditorWindow (juce::Component* editorToOwn)
+    Lv2EditorWindow (juce::Component* editorToOwn, int hostStep,
+                     std::function<void (int, int, int)> askHost)
+        : ScaledEditorWindow (editorToOwn, hostStep), ask (std::move (askHost))
     {
-        setOpaque (true);
-        editorToOwn->setOpaque (true);
-        editorToOwn->setVisible (true);
-        setBounds (editorToOwn->getBounds());
-        editorToOwn->setTopLeftPosition (0, 0);
-        addAndMakeVisible (editorToOwn);
-        addMouseListener (this, true);
     }
 
-    ~Lv2EditorWindow() override
+    void mouseDown (const juce::MouseEvent& e) override
     {
-        removeMouseListener (this);
-        deleteAllChildren();
-    }
+        ScaledEditorWindow::mouseDown (e);
 
-    juce::Component* getEditor() const { return getChildComponent (0); }
-
-    void resized() override
-    {
-        // A host that destroyed its window before closing the UI took this
-        // window with it, and JUCE reads its size as 0 x 0: not passed on.
-        if (getWidth() <= 0 || getHeight() <= 0)
-            return;
-
-        if (auto* child = getChildComponent (0))
-            child->setBounds (0, 0, getWidth(), getHeight());
-    }
-
-    void childBoundsChanged (juce::Component* child) override
-    {
-        child->setTopLeftPosition (0, 0);
-        setSize (child->getWidth(), child->getHeight());
-    }
-
-    void mouseDown (const juce::MouseEvent&) override
-    {
         if (auto* peer = getPeer())
             HostWindowOps::get().bringHostFrameToFront (peer->getNativeHandle());
     }
+
+protected:
+    void askHostForSize (int newStep, int width, int height) override { ask (newStep, width, height); }
+
+private:
+    std::function<void (int, int, int)> ask;
 };
 
 class EditorHost : public Lv2EditorHost,
@@ -86,6 +67,7 @@ public:
         acquired = true;
 
         queue.open (sink);
+        hostSink = &sink;
         bool opened = false;
 
         MessageThread::callSync ([&]
@@ -95,7 +77,9 @@ public:
             if (editor == nullptr)
                 return;
 
-            editorWindow = std::make_unique<Lv2EditorWindow> (editor);
+            editorWindow = std::make_unique<Lv2EditorWindow> (editor, hostStep.load(),
+                                                              [this] (int step, int w, int h) { wantResize (step, w, h); });
+            shownSize = (editorWindow->getWidth() << 16) | editorWindow->getHeight();
             editorWindow->setVisible (false);
             HostWindowOps::get().attachToHost (*editorWindow, reinterpret_cast<void*> (parentWindow));
             editorWindow->setVisible (true);
@@ -119,11 +103,48 @@ public:
 
     void getSize (int& width, int& height) const override
     {
-        width = PluginIdentity::editorWidth;
-        height = PluginIdentity::editorHeight;
+        const int size = shownSize.load();
+        width = size != 0 ? size >> 16 : PluginIdentity::editorWidth;
+        height = size != 0 ? size & 0xffff : PluginIdentity::editorHeight;
     }
 
-    void idle() override { queue.idle(); }
+    void setHostScale (double factor) override
+    {
+        const int step = EditorScale::nearestStep (factor);
+        hostStep = step;
+
+        if (acquired)
+            MessageThread::callSync ([this, step]
+            {
+                if (editorWindow != nullptr)
+                    editorWindow->setHostScale (step);
+            });
+    }
+
+    void idle() override
+    {
+        queue.idle();
+
+        // A resize for a new scale, made on the host's UI thread; the editor
+        // takes the scale on its own thread once the host said yes.
+        const auto wanted = resizeWanted.exchange (0);
+
+        if (wanted != 0 && hostSink != nullptr)
+        {
+            const int step = (int) (wanted >> 32);
+            const int w = (int) ((wanted >> 16) & 0xffff), h = (int) (wanted & 0xffff);
+            const bool resized = hostSink->resizeWindow (w, h);
+
+            MessageThread::callSync ([this, step, resized]
+            {
+                if (editorWindow == nullptr)
+                    return;
+
+                editorWindow->finishScaleChange (step, resized);
+                shownSize = (editorWindow->getWidth() << 16) | editorWindow->getHeight();
+            });
+        }
+    }
 
     void close() override
     {
@@ -150,6 +171,9 @@ public:
             nativeWindow = 0;
         });
 
+        hostSink = nullptr;
+        resizeWanted = 0;
+
         // A gesture cut short by the closing editor still ends for the host.
         queue.close();
 
@@ -169,6 +193,18 @@ private:
     std::unique_ptr<Lv2EditorWindow> editorWindow;   // message thread only
     std::atomic<unsigned long> nativeWindow { 0 };
     bool acquired = false;
+
+    void wantResize (int step, int w, int h)
+    {
+        // The newest wish replaces any older one not yet delivered.
+        resizeWanted = ((int64_t) step << 32) | ((int64_t) (w & 0xffff) << 16) | (int64_t) (h & 0xffff);
+    }
+
+    Lv2GestureSink* hostSink = nullptr;           // the host's UI thread only
+    std::atomic<int> hostStep { 0 };           // the host's scale, 0 if none
+    std::atomic<int> shownSize { 0 };          // width << 16 | height of the open window
+    std::atomic<int64_t> resizeWanted { 0 };   // step << 32 | width << 16 | height, 0 for none
+
 };
 }
 

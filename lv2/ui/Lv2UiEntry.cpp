@@ -20,6 +20,9 @@
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
+#include <lv2/options/options.h>
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
 #include <algorithm>
@@ -114,7 +117,7 @@ public:
     {
         void* parent = nullptr;
         void* accessHandle = nullptr;
-        const LV2UI_Resize* resize = nullptr;
+        const LV2_Options_Option* options = nullptr;
 
         for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
         {
@@ -128,6 +131,17 @@ public:
                 resize = static_cast<const LV2UI_Resize*> (features[i]->data);
             else if (std::strcmp (uri, LV2_UI__touch) == 0)
                 touch = static_cast<const LV2UI_Touch*> (features[i]->data);
+            else if (std::strcmp (uri, LV2_OPTIONS__options) == 0)
+                options = static_cast<const LV2_Options_Option*> (features[i]->data);
+            else if (std::strcmp (uri, LV2_URID__map) == 0)
+            {
+                if (auto* map = static_cast<const LV2_URID_Map*> (features[i]->data); map != nullptr && map->map != nullptr)
+                {
+                    scaleFactorUrid = map->map (map->handle, LV2_UI__scaleFactor);
+                    floatUrid = map->map (map->handle, LV2_ATOM__Float);
+                    doubleUrid = map->map (map->handle, LV2_ATOM__Double);
+                }
+            }
         }
 
         // An X11 UI lives inside the host's window; without one there is nowhere to draw.
@@ -148,6 +162,8 @@ public:
             return false;
 
         auto& editor = instance->editorHost();
+        editor.setHostScale (0.0);
+        applyOptions (options);
 
         if (! editor.open ((unsigned long) reinterpret_cast<uintptr_t> (parent), *this))
         {
@@ -177,6 +193,41 @@ public:
         // With instance access the DSP's run sets the same value as well; the
         // editor follows the processor either way.
         instance->applyParameterValue ((int) (port - Lv2Contract::firstParameter), value);
+    }
+
+    /** The host's options: ui:scaleFactor sets the editor's scale. */
+    uint32_t applyOptions (const LV2_Options_Option* options)
+    {
+        for (auto* o = options; o != nullptr && o->key != 0; ++o)
+        {
+            if (o->key != scaleFactorUrid || scaleFactorUrid == 0 || o->value == nullptr)
+                continue;
+
+            double factor = 0.0;
+
+            if (o->type == floatUrid && o->size == sizeof (float))
+            {
+                float f;
+                std::memcpy (&f, o->value, sizeof f);
+                factor = f;
+            }
+            else if (o->type == doubleUrid && o->size == sizeof (double))
+                std::memcpy (&factor, o->value, sizeof factor);
+            else
+                return LV2_OPTIONS_ERR_BAD_VALUE;
+
+            if (instance != nullptr)
+                instance->editorHost().setHostScale (factor);
+        }
+
+        return LV2_OPTIONS_SUCCESS;
+    }
+
+    bool resizeWindow (int width, int height) override
+    {
+        // LV2 says 0 for success.
+        return resize != nullptr && resize->ui_resize != nullptr
+               && resize->ui_resize (resize->handle, width, height) == 0;
     }
 
     int idle()
@@ -224,6 +275,8 @@ private:
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    LV2_URID scaleFactorUrid = 0, floatUrid = 0, doubleUrid = 0;
 
     Lv2InstanceAccess* instance = nullptr;
     std::unique_ptr<MirrorInstance> mirror;
@@ -265,6 +318,23 @@ void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t form
     static_cast<Ui*> (handle)->portEvent (port, size, format, buffer);
 }
 
+uint32_t getOptions (LV2_Handle, LV2_Options_Option*)
+{
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+uint32_t setOptions (LV2_Handle handle, const LV2_Options_Option* options)
+{
+    try
+    {
+        return static_cast<Ui*> (handle)->applyOptions (options);
+    }
+    catch (...)
+    {
+        return LV2_OPTIONS_ERR_UNKNOWN;
+    }
+}
+
 int idle (LV2UI_Handle handle)
 {
     return static_cast<Ui*> (handle)->idle();
@@ -276,6 +346,11 @@ const void* extensionData (const char* uri)
 
     if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
         return &idleInterface;
+
+    static const LV2_Options_Interface optionsInterface { getOptions, setOptions };
+
+    if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
+        return &optionsInterface;
 
     return nullptr;
 }

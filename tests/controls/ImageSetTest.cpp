@@ -144,6 +144,43 @@ TEST_P (EmbeddedPicture, IsDecodedOnceAndShared)
     EXPECT_EQ (a.getPixelData(), b.getPixelData());
 }
 
+TEST_P (EmbeddedPicture, HasATwinAtTwiceTheResolutionWithTheSameFrames)
+{
+    const auto& e = GetParam();
+    ASSERT_NE (e.image->sharp, nullptr);
+    const auto normal = e.image->getImage();
+    const auto sharp = e.image->getSharpImage();
+    ASSERT_TRUE (sharp.isValid());
+    ASSERT_EQ (sharp.getWidth(), 2 * e.width);
+    ASSERT_EQ (sharp.getHeight(), 2 * e.frameHeight * e.frames);
+    EXPECT_EQ (e.image->sharp->data[25], 6);   // RGBA, like the 1x picture
+
+    // Every frame of the twin, each 2 x 2 block averaged, is the 1x frame in the
+    // same place, but for the edges the finer drawing puts elsewhere.
+    for (int i = 0; i < e.frames; ++i)
+    {
+        double total = 0.0;
+        for (int y = i * e.frameHeight; y < (i + 1) * e.frameHeight; ++y)
+            for (int x = 0; x < e.width; ++x)
+            {
+                const auto one = normal.getPixelAt (x, y);
+                float r = 0, g = 0, b = 0, a = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const auto c = sharp.getPixelAt (2 * x + dx, 2 * y + dy);
+                        const float al = c.getFloatAlpha();
+                        r += c.getRed() * al / 4; g += c.getGreen() * al / 4; b += c.getBlue() * al / 4; a += 255 * al / 4;
+                    }
+                const float al = one.getFloatAlpha();
+                total += std::abs (r - one.getRed() * al) + std::abs (g - one.getGreen() * al)
+                       + std::abs (b - one.getBlue() * al) + std::abs (a - 255 * al);
+            }
+        const double mean = total / (4.0 * e.width * e.frameHeight);
+        EXPECT_LT (mean, 8.0) << "frame " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryImage, EmbeddedPicture, ::testing::ValuesIn (imageSet),
                           [] (const auto& info) { return std::string (info.param.name); });
 

@@ -4,10 +4,12 @@
 //
 //   qv-lv2-uihost --bundle DIR --events FILE [--commands FILE]
 //                 [--no-instance-access] [--no-idle] [--cycles N]
+//                 [--scale FACTOR] [--refuse-resize]
 //
 // Events (one a line, name then key=value): ready, resize, write, touch,
 // cycles, resources, saved, closed. Commands, appended to the command file:
 //   set PORT VALUE   the host changes a control port and tells the UI (port_event)
+//   scale FACTOR     the host's display scale changes (ui:scaleFactor through the UI's options interface)
 //   destroy-parent   destroys the host's window (and the editor's with it), UI still open
 //   close            closes the UI and ends the host
 // --cycles N opens and closes the UI N times (each time until it has painted),
@@ -21,6 +23,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -47,6 +50,8 @@ struct Options
 {
     std::string bundle, events = "-", commands;
     bool instanceAccess = true;
+    float scale = 0.0f;          // ui:scaleFactor offered at instantiation; 0: none
+    bool refuseResize = false;   // ui:resize answers "no"
     bool idle = true;
     int cycles = 0;
 };
@@ -221,6 +226,11 @@ private:
         uiFeatures.push_back (&mapFeature);
         uiFeatures.push_back (&resizeFeature);
         uiFeatures.push_back (&touchFeature);
+        scaleOption[0] = { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_UI__scaleFactor), sizeof (float),
+                           map.map (map.handle, LV2_ATOM__Float), &options.scale };
+        scaleOption[1] = {};
+        if (options.scale > 0.0f)
+            uiFeatures.push_back (&optionsFeature);
         if (options.instanceAccess)
             uiFeatures.push_back (&accessFeature);
         if (options.idle)
@@ -294,6 +304,18 @@ private:
                         uiDescriptor->port_event (ui, port, sizeof (float), 0, &value);
                     log.write ("set port=" + std::to_string (port) + " value=" + number (value));
                 }
+            }
+            else if (verb == "scale")
+            {
+                words >> changedScale;
+                auto* opts = uiDescriptor->extension_data != nullptr
+                    ? static_cast<const LV2_Options_Interface*> (uiDescriptor->extension_data (LV2_OPTIONS__interface)) : nullptr;
+                LV2_Options_Option change[2] = {
+                    { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_UI__scaleFactor), sizeof (float),
+                      map.map (map.handle, LV2_ATOM__Float), &changedScale },
+                    {} };
+                const uint32_t answer = opts != nullptr && ui != nullptr ? opts->set (ui, change) : 99;
+                log.write ("scale answer=" + std::to_string (answer));
             }
             else if (verb == "close")
             {
@@ -415,7 +437,13 @@ private:
 
     static int resize (LV2UI_Feature_Handle handle, int width, int height)
     {
-        static_cast<Host*> (handle)->log.write ("resize width=" + std::to_string (width) + " height=" + std::to_string (height));
+        auto* host = static_cast<Host*> (handle);
+        host->log.write ("resize width=" + std::to_string (width) + " height=" + std::to_string (height)
+                         + " answer=" + (host->options.refuseResize ? "1" : "0"));
+        if (host->options.refuseResize)
+            return 1;
+        if (host->window != nullptr)
+            host->window->resize (width, height);
         return 0;
     }
 
@@ -447,6 +475,9 @@ private:
     LV2_Feature resizeFeature { LV2_UI__resize, &resizer };
     LV2_Feature touchFeature { LV2_UI__touch, &toucher };
     LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+    LV2_Options_Option scaleOption[2] {};
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, scaleOption };
+    float changedScale = 0.0f;
     std::vector<const LV2_Feature*> uiFeatures;
 
     Display* display = nullptr;
@@ -475,6 +506,10 @@ int main (int argc, char** argv)
             options.instanceAccess = false;
         else if (a == "--no-idle")
             options.idle = false;
+        else if (a == "--scale" && hasValue)
+            options.scale = (float) std::atof (argv[++i]);
+        else if (a == "--refuse-resize")
+            options.refuseResize = true;
         else
         {
             std::fprintf (stderr, "qv-lv2-uihost: unknown argument %s\n", a.c_str());

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -301,6 +302,98 @@ TEST_P (Lv2UiInHost, AHostThatDestroysItsWindowFirstStillClosesTheUiCleanly)
 
 INSTANTIATE_TEST_SUITE_P (HostKinds, Lv2UiInHost, ::testing::ValuesIn (hostKinds),
                           [] (const ::testing::TestParamInfo<HostKind>& info) { return std::string (info.param.name); });
+
+/** The editor's display scale in an LV2 host: ui:scaleFactor at instantiation and through
+    the options interface, the user's remembered choice, and a host that refuses ui:resize.
+    Each run has a settings folder of its own. */
+class Lv2UiScale : public Lv2UiInHost
+{
+protected:
+    void SetUp() override
+    {
+        Lv2UiInHost::SetUp();
+        if (scratch != nullptr)
+            ::setenv ("XDG_CONFIG_HOME", scratch->path().c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv ("XDG_CONFIG_HOME");
+        Lv2UiInHost::TearDown();
+    }
+
+    /** The editor's own window once it has painted at width x height. */
+    qvhost::WindowPicture editorAt (const HostEvent& ready, int width, int height)
+    {
+        const auto widget = (unsigned long) ready.whole ("widget");
+        qvhost::WindowPicture shown;
+        for (int tries = 0; tries < 100; ++tries)
+        {
+            shown = paintedEditor (widget, 5.0);
+            if (shown.width() == width && shown.height() == height && ! shown.isBlank())
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        return shown;
+    }
+
+    static bool resizedTo (const HostEvent& e, int width, int height)
+    {
+        return e.whole ("width") == width && e.whole ("height") == height;
+    }
+};
+
+TEST_F (Lv2UiScale, TheHostsScaleFactorSizesTheEditorAtOpeningAndLater)
+{
+    UiHostRun host (*server, { "--scale", "2" });
+    const auto ready = host.waitFor ("ready");
+    ASSERT_TRUE (ready) << host.outcome();
+    EXPECT_TRUE (host.waitFor ("resize", 1.0, [] (const HostEvent& e) { return resizedTo (e, 1050, 624); }));
+    EXPECT_EQ (editorAt (*ready, 1050, 624).width(), 1050);
+
+    // A new factor while open: the UI asks for room, then shows the new scale.
+    host.command ("scale 1.5");
+    ASSERT_TRUE (host.waitFor ("scale")) << host.outcome();
+    EXPECT_EQ (host.waitFor ("scale")->whole ("answer"), 0);
+    EXPECT_TRUE (host.waitFor ("resize", 5.0, [] (const HostEvent& e) { return resizedTo (e, 788, 468); }));
+    EXPECT_EQ (editorAt (*ready, 788, 468).height(), 468);
+    EXPECT_TRUE (host.close()) << host.outcome();
+}
+
+TEST_F (Lv2UiScale, TheUsersRememberedChoiceOpensTheEditorAtItsSize)
+{
+    std::filesystem::create_directories (scratch->path() + "/Quarvel");
+    std::ofstream (scratch->path() + "/Quarvel/QV-DelayTX.settings") << "editor-scale=200\n";
+    UiHostRun host (*server, {});
+    const auto ready = host.waitFor ("ready");
+    ASSERT_TRUE (ready) << host.outcome();
+    EXPECT_TRUE (host.waitFor ("resize", 1.0, [] (const HostEvent& e) { return resizedTo (e, 1050, 624); }));
+    EXPECT_EQ (editorAt (*ready, 1050, 624).width(), 1050);
+    EXPECT_TRUE (host.close()) << host.outcome();
+}
+
+TEST_F (Lv2UiScale, AHostThatRefusesTheResizeKeepsTheEditorWholeAtTheOldSize)
+{
+    UiHostRun host (*server, { "--refuse-resize" });
+    const auto ready = host.waitFor ("ready");
+    ASSERT_TRUE (ready) << host.outcome();
+
+    host.command ("scale 2");
+    ASSERT_TRUE (host.waitFor ("resize", 5.0, [] (const HostEvent& e) { return resizedTo (e, 1050, 624); }))
+        << "asked, and refused";
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const auto shown = editorAt (*ready, 525, 312);
+    EXPECT_TRUE (qvhost::WindowPicture::loadPng (std::string (QV_TEST_SOURCE_DIR) + "/docs/editor-default.png") == shown)
+        << "the whole editor at 100 %, nothing of the new scale drawn";
+
+    // Still working: a knob turns and reports.
+    const auto& knob = Layout::feedbackKnob;
+    pointer->drag ((unsigned long) ready->whole ("widget"), { { knob.x + 2, knob.y + 15 }, { knob.x + 31, knob.y + 30 } }, 0.25);
+    EXPECT_TRUE (host.waitFor ("write", 10.0, [] (const HostEvent& e)
+                               { return (uint32_t) e.whole ("port") == feedbackPort && e.number ("value") == 1.0f; }))
+        << host.outcome();
+    EXPECT_TRUE (host.close()) << host.outcome();
+}
 
 using Lv2UiCycles = EditorHostFixture;
 

@@ -44,9 +44,30 @@ juce::Font font (FontStyle style, float height)
     return juce::Font (typeface (style)).withHeight (height);
 }
 
+namespace
+{
+    int pixelsPerUnit = 1;
+}
+
+void setDrawScale (int scale)
+{
+    pixelsPerUnit = scale;
+}
+
+int drawScale()
+{
+    return pixelsPerUnit;
+}
+
+void applyDrawScale (juce::Graphics& g)
+{
+    if (pixelsPerUnit != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) pixelsPerUnit));
+}
+
 juce::Image blankImage (int width, int height)
 {
-    return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    return juce::Image (juce::Image::ARGB, width * pixelsPerUnit, height * pixelsPerUnit, true, juce::SoftwareImageType());
 }
 
 juce::Image makeStrip (int width, int frameHeight, int frameCount,
@@ -54,6 +75,7 @@ juce::Image makeStrip (int width, int frameHeight, int frameCount,
 {
     auto strip = blankImage (width, frameHeight * frameCount);
     juce::Graphics g (strip);
+    applyDrawScale (g);
 
     for (int i = 0; i < frameCount; ++i)
     {

@@ -48,7 +48,16 @@ namespace ArtKit
     juce::Font font (FontStyle style, float height);
 
     //==============================================================================
-    /** A transparent ARGB software image. */
+    /** How many pixels each unit of the drawings takes: 1 for the editor's
+        own pictures, 2 for the sharp set drawn for large scales. Every
+        drawing keeps its coordinates in units; images and contexts follow. */
+    void setDrawScale (int pixelsPerUnit);
+    int drawScale();
+
+    /** Makes a context on one of blankImage's images draw in units. */
+    void applyDrawScale (juce::Graphics& g);
+
+    /** A transparent ARGB software image of width x height units. */
     juce::Image blankImage (int width, int height);
 
     /** Stacks frameCount frames of width x frameHeight vertically, frame 0 on

@@ -356,6 +356,7 @@ namespace
         brushedMetal (img, Palette::faceTop, Palette::faceBottom, 20240611);
 
         juce::Graphics g (img);
+        applyDrawScale (g);
         drawScreen (g);
         drawColumnCaptions (g);
         drawDeck (g, linked);
@@ -374,7 +375,7 @@ juce::Image background()
 
 juce::Image linkModePanel()
 {
-    return editorFace (true).getClippedImage (linkPanelArea).createCopy();
+    return editorFace (true).getClippedImage (linkPanelArea * drawScale()).createCopy();
 }
 
 juce::Image aboutPanel()
@@ -383,6 +384,7 @@ juce::Image aboutPanel()
     constexpr int h = 249;
     auto img = blankImage (w, h);
     juce::Graphics g (img);
+    applyDrawScale (g);
 
     const juce::Rectangle<float> all (0.0f, 0.0f, (float) w, (float) h);
     juce::ColourGradient fill (Palette::panelDarkTop, 0.0f, 0.0f, Palette::panelDarkBottom, 0.0f, (float) h, false);

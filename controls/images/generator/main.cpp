@@ -1,5 +1,7 @@
 // qv_artgen: draws the 25 pictures of the controls and writes them as PNG
-// files named after their identifiers.
+// files named after their identifiers, then the same 25 at twice the
+// resolution (same layout, frames and units) as <identifier>_2x.png, which
+// the controls draw from at scales above 100 %.
 //
 //   qv_artgen <output folder>
 //
@@ -75,17 +77,19 @@ int main (int argc, char* argv[])
 
     try
     {
+        for (int scale : { 1, 2 })
         for (const auto& p : pictures())
         {
+            ArtKit::setDrawScale (scale);
             const auto image = p.draw();
-            if (image.getWidth() != p.width || image.getHeight() != p.height)
+            if (image.getWidth() != p.width * scale || image.getHeight() != p.height * scale)
             {
                 std::cerr << p.name << ": drawn " << image.getWidth() << " x " << image.getHeight()
-                          << ", expected " << p.width << " x " << p.height << "\n";
+                          << ", expected " << p.width * scale << " x " << p.height * scale << "\n";
                 return 1;
             }
 
-            const auto file = folder.getChildFile (juce::String (p.name) + ".png");
+            const auto file = folder.getChildFile (juce::String (p.name) + (scale == 1 ? "" : "_2x") + ".png");
             if (! ArtKit::writePng (image, file))
             {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";
