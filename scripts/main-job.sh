@@ -43,7 +43,7 @@ shoot() {
 }
 shoot 100% "$picture"
 shoot 200% "$picture200"
-convert "$picture" -background white -gravity north -extent 545x624 "$picture200" +append "$scales"
+convert "$picture" -background white -gravity north -extent 545x624 "$picture200" +append +repage "$scales"
 echo "Editor picture: $picture (100 %), $picture200 (200 %), both side by side: $scales"
 
 # Demo render: the plucks in demo/ (made by scripts/make-demo-signal.py)
