@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace edhost
 {
@@ -40,6 +42,8 @@ protected:
         return { (int) std::floor ((x + 0.5) * scale()), (int) std::floor ((y + 0.5) * scale()) };
     }
 };
+
+using EditorScaleMenu = EditorScaleInHost;
 
 std::vector<double> automationOf (const std::vector<HostEvent>& events, int index)
 {
@@ -117,6 +121,49 @@ TEST_P (EditorScaleInHost, TheSameGesturesGiveTheSameValuesAtEveryScale)
         EXPECT_LT (mean, 3.0) << "worst " << worst;
         EXPECT_LT (far, (size_t) (525 * 312 * 3 / 100)) << "channels more than 48 apart; mean " << mean;
     }
+}
+
+TEST_F (EditorScaleMenu, ARightClickOnTheLogoOffersTheSizesAndTheChoiceOpensTheNextEditors)
+{
+    const std::string shot = scratch->file ("editor.png");
+    const PointerDriver::Point logo { 60, 280 };
+    {
+        QvhostEditor host (*server, { "--hold", "300", "--screenshot", shot });
+        const auto open = host.waitFor ("open");
+        ASSERT_TRUE (open) << host.outcome();
+        EXPECT_EQ (open->whole ("width"), 525);
+        ASSERT_TRUE (host.waitFor ("screenshot")) << host.outcome();
+        const unsigned long window = pointer->findWindow (host.child().pid(), "^qvhost: QV-Delay TX$");
+        ASSERT_NE (window, 0ul);
+        const qvhost::WindowPicture shown = capture (window);
+
+        // A left click on the logo still opens the information panel, and a click on the
+        // panel closes it.
+        pointer->click (window, logo);
+        const auto panel = settledPictureAfter (window, shown);
+        EXPECT_GT (countInside (changedPixels (shown, panel), { 11, 11, 502, 249 }), 10000u);
+        pointer->click (window, { 260, 130 });
+        EXPECT_TRUE (settledPictureAfter (window, panel) == shown);
+
+        // A right click opens the menu of sizes at the pointer instead: the fifth, 200 %.
+        pointer->rightClick (window, logo);
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        pointer->keys ({ "Down", "Down", "Down", "Down", "Down", "Return" });
+        const auto resized = host.waitFor ("size-window", 10.0);
+        ASSERT_TRUE (resized) << host.outcome();
+        EXPECT_EQ (resized->whole ("width"), 1050);
+        EXPECT_EQ (resized->whole ("height"), 624);
+        const auto big = settledPictureAfter (window, shown);
+        EXPECT_EQ (big.width(), 1050);
+        EXPECT_EQ (big.height(), 624);
+    }
+
+    // Another editor, in another process later, opens at the size chosen.
+    QvhostEditor next (*server, { "--hold", "300", "--screenshot", scratch->file ("next.png") });
+    const auto open = next.waitFor ("open");
+    ASSERT_TRUE (open) << next.outcome();
+    EXPECT_EQ (open->whole ("width"), 1050);
+    EXPECT_EQ (open->whole ("height"), 624);
 }
 
 INSTANTIATE_TEST_SUITE_P (Steps, EditorScaleInHost, ::testing::Values (100, 150, 200),

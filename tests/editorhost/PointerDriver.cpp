@@ -55,6 +55,18 @@ void PointerDriver::click (unsigned long window, Point at) const
     run ({ "mousemove", "--window", w, std::to_string (at.x), std::to_string (at.y), "click", "1" });
 }
 
+void PointerDriver::rightClick (unsigned long window, Point at) const
+{
+    run ({ "mousemove", "--window", std::to_string (window), std::to_string (at.x), std::to_string (at.y), "click", "3" });
+}
+
+void PointerDriver::keys (const std::vector<std::string>& names) const
+{
+    std::vector<std::string> arguments { "key", "--delay", "80" };
+    arguments.insert (arguments.end(), names.begin(), names.end());
+    run (arguments);
+}
+
 void PointerDriver::moveTo (unsigned long window, Point at) const
 {
     run ({ "mousemove", "--window", std::to_string (window), std::to_string (at.x), std::to_string (at.y) });

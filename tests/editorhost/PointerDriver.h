@@ -27,6 +27,10 @@ public:
     unsigned long findWindow (int pid, const std::string& titlePattern) const;
 
     void click (unsigned long window, Point at) const;
+    void rightClick (unsigned long window, Point at) const;
+    /** Key presses (xdotool key names), to the window that has the focus: with no window
+        manager, the one under the pointer. */
+    void keys (const std::vector<std::string>& names) const;
     /** Presses the left button at the first point, moves through the others, pausing
         `pause` seconds at each, and releases it at the last. */
     void drag (unsigned long window, const std::vector<Point>& path, double pause) const;
