@@ -8,6 +8,8 @@
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <X11/Xatom.h>
 #include <thread>
 
 namespace edhost
@@ -43,7 +45,7 @@ protected:
     }
 };
 
-using EditorScaleMenu = EditorScaleInHost;
+using EditorScaleSources = EditorScaleInHost;
 
 std::vector<double> automationOf (const std::vector<HostEvent>& events, int index)
 {
@@ -123,7 +125,7 @@ TEST_P (EditorScaleInHost, TheSameGesturesGiveTheSameValuesAtEveryScale)
     }
 }
 
-TEST_F (EditorScaleMenu, ARightClickOnTheLogoOffersTheSizesAndTheChoiceOpensTheNextEditors)
+TEST_F (EditorScaleSources, ARightClickOnTheLogoOffersTheSizesAndTheChoiceOpensTheNextEditors)
 {
     const std::string shot = scratch->file ("editor.png");
     const PointerDriver::Point logo { 60, 280 };
@@ -164,6 +166,47 @@ TEST_F (EditorScaleMenu, ARightClickOnTheLogoOffersTheSizesAndTheChoiceOpensTheN
     ASSERT_TRUE (open) << next.outcome();
     EXPECT_EQ (open->whole ("width"), 1050);
     EXPECT_EQ (open->whole ("height"), 624);
+}
+
+TEST_F (EditorScaleSources, WithoutHostOrChoiceTheDesktopsScaleRoundedToAStep)
+{
+    struct Case
+    {
+        const char* resources;   // the X server's resource database, null for none
+        const char* gdkScale;    // GDK_SCALE, null for unset
+        int width, height;
+    };
+    const Case cases[] = {
+        { "Xft.dpi:\t144\n", nullptr, 788, 468 },
+        { "Xft.antialias:\t1\nXft.dpi:\t120\n", nullptr, 656, 390 },
+        { nullptr, "2", 1050, 624 },
+        { "Xft.dpi:\t96\n", "2", 525, 312 },     // Xft.dpi comes first
+        { "Xft.dpi:\t400\n", nullptr, 1050, 624 },   // beyond the steps: the largest
+    };
+
+    const Atom resourceManager = XInternAtom (display, "RESOURCE_MANAGER", False);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.resources != nullptr ? c.resources : "no resources") + " GDK_SCALE="
+                      + (c.gdkScale != nullptr ? c.gdkScale : "unset"));
+        if (c.resources != nullptr)
+            XChangeProperty (display, DefaultRootWindow (display), resourceManager, XA_STRING, 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (c.resources), (int) std::strlen (c.resources));
+        else
+            XDeleteProperty (display, DefaultRootWindow (display), resourceManager);
+        XSync (display, False);
+        if (c.gdkScale != nullptr)
+            ::setenv ("GDK_SCALE", c.gdkScale, 1);
+        else
+            ::unsetenv ("GDK_SCALE");
+
+        QvhostEditor host (*server, { "--hold", "300" });
+        const auto open = host.waitFor ("open");
+        ::unsetenv ("GDK_SCALE");
+        ASSERT_TRUE (open) << host.outcome();
+        EXPECT_EQ (open->whole ("width"), c.width);
+        EXPECT_EQ (open->whole ("height"), c.height);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Steps, EditorScaleInHost, ::testing::Values (100, 150, 200),
