@@ -492,4 +492,126 @@ struct HostGui
     void (QV_CLAPCALL* closed) (const Host* host, bool was_destroyed);
 };
 
+//==============================================================================
+// preset-load (plug-in extension) and the preset discovery factory
+constexpr const char* extPresetLoad = "clap.preset-load/2";
+constexpr const char* extPresetLoadCompat = "clap.preset-load.draft/2";
+
+constexpr uint32_t presetLocationFile = 0;
+constexpr uint32_t presetLocationPlugin = 1;
+
+enum PresetFlags : uint32_t
+{
+    presetIsFactoryContent = 1u << 0,
+    presetIsUserContent = 1u << 1,
+    presetIsDemoContent = 1u << 2,
+    presetIsFavorite = 1u << 3
+};
+
+struct PluginPresetLoad
+{
+    bool (QV_CLAPCALL* from_location) (const Plugin* plugin, uint32_t location_kind, const char* location, const char* load_key);
+};
+
+struct HostPresetLoad
+{
+    void (QV_CLAPCALL* on_error) (const Host* host, uint32_t location_kind, const char* location, const char* load_key,
+                                  int32_t os_error, const char* msg);
+    void (QV_CLAPCALL* loaded) (const Host* host, uint32_t location_kind, const char* location, const char* load_key);
+};
+
+constexpr const char* presetDiscoveryFactoryId = "clap.preset-discovery-factory/2";
+constexpr const char* presetDiscoveryFactoryIdCompat = "clap.preset-discovery-factory/draft-2";
+
+using Timestamp = uint64_t;   // seconds since 1970; 0 for unknown
+
+struct UniversalPluginId
+{
+    const char* abi;   // "clap" for CLAP plug-ins
+    const char* id;
+};
+
+struct PresetMetadataReceiver
+{
+    void* receiver_data;
+    void (QV_CLAPCALL* on_error) (const PresetMetadataReceiver* receiver, int32_t os_error, const char* error_message);
+    bool (QV_CLAPCALL* begin_preset) (const PresetMetadataReceiver* receiver, const char* name, const char* load_key);
+    void (QV_CLAPCALL* add_plugin_id) (const PresetMetadataReceiver* receiver, const UniversalPluginId* plugin_id);
+    void (QV_CLAPCALL* set_soundpack_id) (const PresetMetadataReceiver* receiver, const char* soundpack_id);
+    void (QV_CLAPCALL* set_flags) (const PresetMetadataReceiver* receiver, uint32_t flags);
+    void (QV_CLAPCALL* add_creator) (const PresetMetadataReceiver* receiver, const char* creator);
+    void (QV_CLAPCALL* set_description) (const PresetMetadataReceiver* receiver, const char* description);
+    void (QV_CLAPCALL* set_timestamps) (const PresetMetadataReceiver* receiver, Timestamp creation_time, Timestamp modification_time);
+    void (QV_CLAPCALL* add_feature) (const PresetMetadataReceiver* receiver, const char* feature);
+    void (QV_CLAPCALL* add_extra_info) (const PresetMetadataReceiver* receiver, const char* key, const char* value);
+};
+
+struct PresetFiletype
+{
+    const char* name;
+    const char* description;
+    const char* file_extension;
+};
+
+struct PresetLocation
+{
+    uint32_t flags;
+    const char* name;
+    uint32_t kind;
+    const char* location;   // null for presets inside the plug-in
+};
+
+struct PresetSoundpack
+{
+    uint32_t flags;
+    const char* id;
+    const char* name;
+    const char* description;
+    const char* homepage_url;
+    const char* vendor;
+    const char* image_path;
+    Timestamp release_timestamp;
+};
+
+struct PresetProviderDescriptor
+{
+    Version clap_version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+};
+
+struct PresetProvider
+{
+    const PresetProviderDescriptor* desc;
+    void* provider_data;
+    bool (QV_CLAPCALL* init) (const PresetProvider* provider);
+    void (QV_CLAPCALL* destroy) (const PresetProvider* provider);
+    bool (QV_CLAPCALL* get_metadata) (const PresetProvider* provider, uint32_t location_kind, const char* location,
+                                      const PresetMetadataReceiver* metadata_receiver);
+    const void* (QV_CLAPCALL* get_extension) (const PresetProvider* provider, const char* extension_id);
+};
+
+struct PresetIndexer
+{
+    Version clap_version;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version;
+    void* indexer_data;
+    bool (QV_CLAPCALL* declare_filetype) (const PresetIndexer* indexer, const PresetFiletype* filetype);
+    bool (QV_CLAPCALL* declare_location) (const PresetIndexer* indexer, const PresetLocation* location);
+    bool (QV_CLAPCALL* declare_soundpack) (const PresetIndexer* indexer, const PresetSoundpack* soundpack);
+    const void* (QV_CLAPCALL* get_extension) (const PresetIndexer* indexer, const char* extension_id);
+};
+
+struct PresetDiscoveryFactory
+{
+    uint32_t (QV_CLAPCALL* count) (const PresetDiscoveryFactory* factory);
+    const PresetProviderDescriptor* (QV_CLAPCALL* get_descriptor) (const PresetDiscoveryFactory* factory, uint32_t index);
+    const PresetProvider* (QV_CLAPCALL* create) (const PresetDiscoveryFactory* factory, const PresetIndexer* indexer,
+                                                 const char* provider_id);
+};
+
 } // namespace clap

@@ -4,6 +4,7 @@
 #include "clap/ClapAbi.h"
 #include "clap/ClapEditor.h"
 #include "clap/ClapPlugin.h"
+#include "clap/ClapPresets.h"
 #include "core/MessageThread.h"
 #include "core/PluginIdentity.h"
 
@@ -128,6 +129,30 @@ namespace
     bool QV_CLAPCALL renderHasHardRealtimeRequirement (const Plugin*) { return false; }
     bool QV_CLAPCALL renderSet (const Plugin*, RenderMode mode) { return mode == renderRealtime || mode == renderOffline; }
     const PluginRender render { renderHasHardRealtimeRequirement, renderSet };
+
+    //==========================================================================
+    // preset-load: the starter presets inside the plug-in, and program preset files.
+    bool QV_CLAPCALL presetFromLocation (const Plugin* p, uint32_t kind, const char* location, const char* loadKey)
+    {
+        return guarded (false, [&]
+        {
+            auto& instance = instanceOf (p);
+            const bool loaded = instance.loadPreset (kind, location, loadKey);
+
+            // The host hears how it went, where it listens (on this, its main thread).
+            const Host* host = instance.host();
+            const auto* listener = host->get_extension != nullptr
+                                 ? static_cast<const HostPresetLoad*> (host->get_extension (host, extPresetLoad)) : nullptr;
+
+            if (listener != nullptr && loaded && listener->loaded != nullptr)
+                listener->loaded (host, kind, location, loadKey);
+            else if (listener != nullptr && ! loaded && listener->on_error != nullptr)
+                listener->on_error (host, kind, location, loadKey, 0, "not a program preset of QV-Delay TX");
+
+            return loaded;
+        });
+    }
+    const PluginPresetLoad presetLoad { presetFromLocation };
 
     //==========================================================================
     void QV_CLAPCALL timerFired (const Plugin* p, Id id)
@@ -311,7 +336,8 @@ namespace
         static const Entry entries[] = {
             { extAudioPorts, &audioPorts }, { extParams, &params }, { extState, &state },
             { extLatency, &latency }, { extTail, &tail }, { extRender, &render },
-            { extTimerSupport, &timerSupport }, { extGui, &gui }
+            { extTimerSupport, &timerSupport }, { extGui, &gui },
+            { extPresetLoad, &presetLoad }, { extPresetLoadCompat, &presetLoad }
         };
 
         for (const auto& e : entries)
@@ -376,6 +402,124 @@ namespace
     const PluginFactory factory { factoryCount, factoryDescriptor, factoryCreate };
 
     //==========================================================================
+    // The preset discovery factory: one provider, which tells the host of the
+    // starter presets inside the plug-in and reads program preset files.
+    const PresetProviderDescriptor presetProviderDescriptor {
+        interfaceVersion, "com.quarvel.qv-delay-tx.presets", "QV-Delay TX presets", PluginIdentity::vendor
+    };
+
+    const UniversalPluginId presetPluginId { "clap", descriptor.id };
+
+    void describePreset (const PresetMetadataReceiver& receiver, uint32_t flags)
+    {
+        if (receiver.add_plugin_id != nullptr)
+            receiver.add_plugin_id (&receiver, &presetPluginId);
+        if (receiver.set_flags != nullptr)
+            receiver.set_flags (&receiver, flags);
+        if (receiver.add_creator != nullptr && (flags & presetIsFactoryContent) != 0)
+            receiver.add_creator (&receiver, PluginIdentity::vendor);
+    }
+
+    bool QV_CLAPCALL providerInit (const PresetProvider* provider)
+    {
+        return guarded (false, [&]
+        {
+            const auto* indexer = static_cast<const PresetIndexer*> (provider->provider_data);
+
+            if (indexer->declare_filetype != nullptr)
+            {
+                const PresetFiletype fxp { "QV-Delay TX program", "A program preset file (.fxp) of QV-Delay TX", "fxp" };
+                indexer->declare_filetype (indexer, &fxp);
+            }
+
+            if (indexer->declare_location == nullptr)
+                return false;
+
+            const PresetLocation starters { presetIsFactoryContent, "QV-Delay TX starter presets", presetLocationPlugin, nullptr };
+            return indexer->declare_location (indexer, &starters);
+        });
+    }
+
+    void QV_CLAPCALL providerDestroy (const PresetProvider* provider)
+    {
+        delete provider;
+    }
+
+    bool QV_CLAPCALL providerMetadata (const PresetProvider*, uint32_t kind, const char* location,
+                                       const PresetMetadataReceiver* receiver)
+    {
+        if (receiver == nullptr || receiver->begin_preset == nullptr)
+            return false;
+
+        return guarded (false, [&]
+        {
+            std::string name;
+            const uint8_t* chunk = nullptr;
+            size_t chunkSize = 0;
+
+            if (kind == presetLocationPlugin)
+            {
+                for (size_t i = 0; i < ClapPresets::count(); ++i)
+                {
+                    const auto& preset = ClapPresets::file (i);
+
+                    if (ClapPresets::readProgramFile (preset.bytes, preset.size, name, chunk, chunkSize)
+                        && receiver->begin_preset (receiver, name.c_str(), preset.stem))
+                        describePreset (*receiver, presetIsFactoryContent);
+                }
+
+                return true;
+            }
+
+            // One preset per file, loaded without a key.
+            juce::MemoryBlock bytes;
+            const juce::File file (juce::String::fromUTF8 (location != nullptr ? location : ""));
+
+            if (kind != presetLocationFile || location == nullptr || ! file.existsAsFile()
+                || file.getSize() > (juce::int64) ClapInstance::maxStateBytes || ! file.loadFileAsData (bytes)
+                || ! ClapPresets::readProgramFile (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(),
+                                                  name, chunk, chunkSize))
+            {
+                if (receiver->on_error != nullptr)
+                    receiver->on_error (receiver, 0, "not a program preset file of QV-Delay TX");
+                return false;
+            }
+
+            if (receiver->begin_preset (receiver, name.c_str(), nullptr))
+                describePreset (*receiver, presetIsUserContent);
+            return true;
+        });
+    }
+
+    const void* QV_CLAPCALL providerExtension (const PresetProvider*, const char*) { return nullptr; }
+
+    uint32_t QV_CLAPCALL presetFactoryCount (const PresetDiscoveryFactory*) { return 1; }
+
+    const PresetProviderDescriptor* QV_CLAPCALL presetFactoryDescriptor (const PresetDiscoveryFactory*, uint32_t index)
+    {
+        return index == 0 ? &presetProviderDescriptor : nullptr;
+    }
+
+    const PresetProvider* QV_CLAPCALL presetFactoryCreate (const PresetDiscoveryFactory*, const PresetIndexer* indexer,
+                                                           const char* providerId)
+    {
+        if (indexer == nullptr || providerId == nullptr || std::strcmp (providerId, presetProviderDescriptor.id) != 0)
+            return nullptr;
+
+        try
+        {
+            return new PresetProvider { &presetProviderDescriptor, const_cast<PresetIndexer*> (indexer), providerInit,
+                                        providerDestroy, providerMetadata, providerExtension };
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+
+    const PresetDiscoveryFactory presetFactory { presetFactoryCount, presetFactoryDescriptor, presetFactoryCreate };
+
+    //==========================================================================
     bool QV_CLAPCALL entryInit (const char*) { return true; }
 
     // Instances stop the message thread when the last one goes; an unload
@@ -384,7 +528,16 @@ namespace
 
     const void* QV_CLAPCALL entryFactory (const char* id)
     {
-        return id != nullptr && std::strcmp (id, pluginFactoryId) == 0 ? &factory : nullptr;
+        if (id == nullptr)
+            return nullptr;
+
+        if (std::strcmp (id, pluginFactoryId) == 0)
+            return &factory;
+
+        if (std::strcmp (id, presetDiscoveryFactoryId) == 0 || std::strcmp (id, presetDiscoveryFactoryIdCompat) == 0)
+            return &presetFactory;
+
+        return nullptr;
     }
 }
 

@@ -2,6 +2,7 @@
 // the parameter table as CLAP parameters, the program chunk's text as state.
 #include "clap/ClapPlugin.h"
 #include "clap/ClapEditor.h"
+#include "clap/ClapPresets.h"
 #include "clap/ClapValueText.h"
 #include "core/MessageThread.h"
 #include "core/StateEnvelope.h"
@@ -480,24 +481,32 @@ bool ClapInstance::loadState (const IStream& stream)
         bytes.insert (bytes.end(), part, part + got);
     }
 
+    return loadProgram (bytes.data(), bytes.size());
+}
+
+bool ClapInstance::loadProgram (const uint8_t* data, size_t size)
+{
     // A VST program chunk (the same document in its envelope) is taken as it
     // is; otherwise the bytes are the document, up to a first zero byte.
     juce::MemoryBlock chunk;
     const uint8_t* text = nullptr;
     size_t length = 0;
 
-    if (StateEnvelope::unwrap (bytes.data(), bytes.size(), text, length))
+    if (size > (size_t) std::numeric_limits<int>::max() - 16)
+        return false;
+
+    if (StateEnvelope::unwrap (data, size, text, length))
     {
-        chunk.replaceAll (bytes.data(), bytes.size());
+        chunk.replaceAll (data, size);
     }
     else
     {
-        length = (size_t) (std::find (bytes.begin(), bytes.end(), (uint8_t) 0) - bytes.begin());
+        length = data != nullptr ? (size_t) (std::find (data, data + size, (uint8_t) 0) - data) : 0;
 
         if (length == 0)
             return false;
 
-        StateEnvelope::wrap (bytes.data(), length, chunk);
+        StateEnvelope::wrap (data, length, chunk);
     }
 
     // What the processor would refuse as a program chunk is refused here,
@@ -513,6 +522,34 @@ bool ClapInstance::loadState (const IStream& stream)
         hostParams->rescan (hostRecord, paramRescanValues);
 
     return true;
+}
+
+bool ClapInstance::loadPreset (uint32_t kind, const char* location, const char* loadKey)
+{
+    std::string name;
+    const uint8_t* chunk = nullptr;
+    size_t chunkSize = 0;
+
+    if (kind == presetLocationPlugin)
+    {
+        const auto* preset = ClapPresets::find (loadKey);
+
+        return preset != nullptr && ClapPresets::readProgramFile (preset->bytes, preset->size, name, chunk, chunkSize)
+            && loadProgram (chunk, chunkSize);
+    }
+
+    if (kind != presetLocationFile || location == nullptr)
+        return false;
+
+    // A program preset file (.fxp) of the plug-in's, of a sensible size.
+    const juce::File file (juce::String::fromUTF8 (location));
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxStateBytes || ! file.loadFileAsData (bytes))
+        return false;
+
+    return ClapPresets::readProgramFile (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), name, chunk, chunkSize)
+        && loadProgram (chunk, chunkSize);
 }
 
 //==============================================================================

@@ -66,6 +66,11 @@ public:
     bool saveState (const clap::OStream& stream);
     bool loadState (const clap::IStream& stream);
 
+    /** preset-load: a starter preset (kind plugin, by its load key) or a
+        program preset file (kind file); refused, changing nothing, as a
+        state the plug-in cannot read. */
+    bool loadPreset (uint32_t kind, const char* location, const char* loadKey);
+
     /** Frames the sound goes on after the input falls silent. */
     uint32_t tailFrames();
 
@@ -99,6 +104,10 @@ public:
     static constexpr size_t maxStateBytes = 16u << 20;
 
 private:
+    /** A program chunk, or the document it holds; false (nothing changed)
+        for anything the processor would refuse as a program chunk. */
+    bool loadProgram (const uint8_t* data, size_t size);
+
     /** Applies one input event; true when it was a parameter or transport event. */
     bool applyEvent (const clap::EventHeader& event) noexcept;
     void pushOutputEvents (const clap::OutputEvents* out) noexcept;

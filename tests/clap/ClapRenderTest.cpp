@@ -144,7 +144,7 @@ TEST (ClapRender, SameSamplesAsTheVstModule)
         { "free delays, feedback, filters and pan",
           { { fDelayLeft, 0.3f }, { fDelayRight, 0.45f }, { fFeedbackLeft, 0.5f }, { fFeedbackRight, 0.6f },
             { fFilterFreqLeft, 0.3f }, { fFilterResLeft, 0.4f }, { fFilterLPButtonB, 0.0f }, { fFilterHPButtonB, 1.0f },
-            { fFilterFreqRight, 0.6f }, { fPanLeft, 0.3f }, { fMixLeft, 0.7f }, { fOutputRight, 0.8f } } },
+            { fFilterFreqRight, 0.6f }, { fPanLeft, 0.3f }, { fMixLeft, 0.7f }, { fOutputRight, 0.8f } }, {} },
         { "dotted eighths in ping-pong at 140 BPM, playing",
           { { fDelaySyncButton, 1.0f }, { fDelayDotButton, 1.0f }, { fPingPongModeButton, 1.0f },
             { fDelayLeft, 0.5f }, { fDelayRight, 0.5f }, { fFeedbackLeft, 0.45f }, { fFeedbackRight, 0.45f } },

@@ -232,9 +232,28 @@ static_checks() {
   check "$bits-bit: imports only system DLLs ($(tr '\n' ' ' <<<"$imports"))" test -z "$foreign"
 }
 
+# The CLAP plug-in beside each module: a DLL named QV-DelayTX.clap that
+# exports the one data symbol clap_entry.
+static_checks_clap() {
+  local dll=$1 objdump=$2 machine=$3 bits=$4
+  local dump; dump=$("$objdump" -p "$dll")
+  check "$bits-bit CLAP: machine type 0x$machine" test "$(machine_of "$dll")" = "$machine"
+  check "$bits-bit CLAP: it is a DLL (IMAGE_FILE_DLL)" \
+    test $(( 0x$(awk '/^Characteristics/ { print $2; exit }' <<<"$dump" | sed 's/^0x//') & 0x2000 )) -ne 0
+  check "$bits-bit CLAP: export table names the library QV-DelayTX.clap" \
+    grep -Eq '^Name[[:space:]]+[0-9a-f]+ QV-DelayTX\.clap$' <<<"$dump"
+  local names; names=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | awk '/\[/ && !/Table/ { print $NF }' | sort | tr '\n' ' ')
+  check "$bits-bit CLAP: exports exactly clap_entry (got: $names)" test "$names" = "clap_entry "
+  local imports; imports=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$dump" | sort -u)
+  local foreign; foreign=$(grep -Ev "$system_dlls" <<<"$imports" || true)
+  check "$bits-bit CLAP: imports only system DLLs ($(tr '\n' ' ' <<<"$imports"))" test -z "$foreign"
+}
+
 step_static() {
   static_checks "$dll32" i686-w64-mingw32-objdump 014c pei-i386 32
   static_checks "$dll64" x86_64-w64-mingw32-objdump 8664 pei-x86-64 64
+  static_checks_clap "$(dirname "$dll32")/QV-DelayTX.clap" i686-w64-mingw32-objdump 014c 32
+  static_checks_clap "$(dirname "$dll64")/QV-DelayTX.clap" x86_64-w64-mingw32-objdump 8664 64
   summary
 }
 
