@@ -548,6 +548,8 @@ bool ClapHostInstance::loadState (const std::vector<uint8_t>& bytes)
         auto& r = *static_cast<Reader*> (s->ctx);
         // Gives at most 700 bytes a call: the plug-in must go on reading.
         const size_t n = (size_t) std::min<uint64_t> ({ size, 700, (uint64_t) (r.bytes->size() - r.position) });
+        if (n == 0)
+            return 0;
         std::memcpy (buffer, r.bytes->data() + r.position, n);
         r.position += n;
         return (int64_t) n;

@@ -53,7 +53,10 @@ namespace
             { self (r).errors.push_back (message); };
             receiver.begin_preset = [] (const clap::PresetMetadataReceiver* r, const char* name, const char* key)
             {
-                self (r).presets.push_back ({ name, key != nullptr ? key : "" });
+                Found found;
+                found.name = name;
+                found.key = key != nullptr ? key : "";
+                self (r).presets.push_back (found);
                 return true;
             };
             receiver.add_plugin_id = [] (const clap::PresetMetadataReceiver* r, const clap::UniversalPluginId* id)
