@@ -29,6 +29,7 @@ dll32="$root/build-win32/QV-DelayTX.dll"
 dll64="$root/build-win64/QV-DelayTX.dll"
 host64="$root/build-win64/qv-wintest.exe"
 host32="$root/build-win32/qv-wintest.exe"
+clapscenario64="$root/build-win64/qv-clap-scenario.exe"
 wine64=/usr/lib/wine/wine64
 
 . "$root/scripts/apt-wait.sh"
@@ -181,11 +182,19 @@ build_test_host() {
     -o "$out" -static -static-libgcc -static-libstdc++ -lgdi32 -luser32
 }
 
+# The CLAP session of ClapScenario.cpp, as a Windows program.
+build_clap_scenario() {
+  local triple=$1 out=$2
+  "$triple-g++-posix" -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -I"$root" \
+    "$here/ClapScenario.cpp" -o "$out" -static -static-libgcc -static-libstdc++
+}
+
 step_build() {
   "$root/scripts/build-windows.sh"
   cmake --build "$root/build-win64" --target qv-win32-hosting-test
   build_test_host x86_64-w64-mingw32 "$host64"
   build_test_host i686-w64-mingw32 "$host32"
+  build_clap_scenario x86_64-w64-mingw32 "$clapscenario64"
   ls -l "$dll32" "$dll64"
 }
 
@@ -278,6 +287,19 @@ step_scenario() {
   compare_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64" "$host64"
 }
 
+# The same CLAP session through the Linux module and the 64-bit Windows one;
+# the transcripts (descriptor, value texts, state, samples) must be identical.
+step_clap_scenario() {   # step_clap_scenario <linux module> <linux program>
+  local win="$work/clap-scenario-windows64.bin" lin="$work/clap-scenario-linux.bin"
+  mkdir -p "$work"
+  rm -f "$win" "$lin"
+  wine_run "$WINEPREFIX" "qv-clap-scenario (64-bit)" "${in_x[@]}" "$wine64" "$clapscenario64" \
+    "$(winpath "$(dirname "$dll64")/QV-DelayTX.clap")" "$(winpath "$win")"
+  "$2" "$1" "$lin"
+  cmp "$lin" "$win" || { echo "FAIL the Windows CLAP module's session differs from the Linux one's" >&2; exit 1; }
+  echo "ok   the Windows CLAP module's session is the Linux one's, byte for byte ($(stat -c %s "$lin") bytes)"
+}
+
 step_editor() {
   local shot="$work/editor-windows.bmp"
   rm -f "$shot" "$shot.editor.bmp"
@@ -352,12 +374,13 @@ case "$step" in
   static) step_static ;;
   checks) step_checks ;;
   scenario) step_scenario "$@" ;;
+  clapscenario) step_clap_scenario "$@" ;;
   editor) step_editor ;;
   hosting) step_hosting ;;
   threads) step_threads ;;
   prefix32) step_prefix32 ;;
   checks32) step_checks32 ;;
   scenario32) step_scenario32 "$@" ;;
-  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>" >&2
+  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|clapscenario <clap> <program>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>" >&2
      exit 2 ;;
 esac
