@@ -12,6 +12,9 @@
 #   prefix32               install 32-bit Wine and qemu-user, make a 32-bit prefix
 #   checks32               32-bit: as checks, under qemu-i386
 #   scenario32 <so> <host> 32-bit: as scenario, under qemu-i386
+#   clapscenario <clap> <program>    a CLAP session through the 64-bit QV-DelayTX.clap
+#                          and the Linux one, compared byte for byte
+#   clapscenario32 <clap> <program>  32-bit: as clapscenario, under qemu-i386
 # Environment: QV_WIN_TEST_DIR   work folder (prefixes, transcripts, screenshots);
 #              QV_UPDATE_DOCS=1  the editor step also copies its screenshot to docs/;
 #              QV_WINE_RUN_TIMEOUT  longest run of one Windows program in seconds (360).
@@ -30,6 +33,7 @@ dll64="$root/build-win64/QV-DelayTX.dll"
 host64="$root/build-win64/qv-wintest.exe"
 host32="$root/build-win32/qv-wintest.exe"
 clapscenario64="$root/build-win64/qv-clap-scenario.exe"
+clapscenario32="$root/build-win32/qv-clap-scenario.exe"
 wine64=/usr/lib/wine/wine64
 
 . "$root/scripts/apt-wait.sh"
@@ -184,8 +188,9 @@ build_test_host() {
 
 # The CLAP session of ClapScenario.cpp, as a Windows program.
 build_clap_scenario() {
-  local triple=$1 out=$2
-  "$triple-g++-posix" -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -I"$root" \
+  local triple=$1 out=$2 flags=()
+  [ "$triple" = i686-w64-mingw32 ] && flags=(-msse2 -mfpmath=sse -mstackrealign)
+  "$triple-g++-posix" -std=c++17 -O2 -Wall -Wextra -ffp-contract=off "${flags[@]}" -I"$root" \
     "$here/ClapScenario.cpp" -o "$out" -static -static-libgcc -static-libstdc++
 }
 
@@ -195,6 +200,7 @@ step_build() {
   build_test_host x86_64-w64-mingw32 "$host64"
   build_test_host i686-w64-mingw32 "$host32"
   build_clap_scenario x86_64-w64-mingw32 "$clapscenario64"
+  build_clap_scenario i686-w64-mingw32 "$clapscenario32"
   ls -l "$dll32" "$dll64"
 }
 
@@ -287,17 +293,24 @@ step_scenario() {
   compare_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64" "$host64"
 }
 
-# The same CLAP session through the Linux module and the 64-bit Windows one;
-# the transcripts (descriptor, value texts, state, samples) must be identical.
-step_clap_scenario() {   # step_clap_scenario <linux module> <linux program>
-  local win="$work/clap-scenario-windows64.bin" lin="$work/clap-scenario-linux.bin"
+# The same CLAP session through the Linux module and a Windows one; the
+# transcripts (descriptor, value texts, state, samples) must be identical.
+run_clap_scenario() {   # run_clap_scenario <linux module> <linux program> <bits> <prefix> <wine command...>
+  local linux_module=$1 linux_program=$2 bits=$3 prefix=$4; shift 4
+  local dll=$dll64 program=$clapscenario64
+  [ "$bits" = 32 ] && dll=$dll32 program=$clapscenario32
+  local win="$work/clap-scenario-windows$bits.bin" lin="$work/clap-scenario-linux.bin"
   mkdir -p "$work"
   rm -f "$win" "$lin"
-  wine_run "$WINEPREFIX" "qv-clap-scenario (64-bit)" "${in_x[@]}" "$wine64" "$clapscenario64" \
-    "$(winpath "$(dirname "$dll64")/QV-DelayTX.clap")" "$(winpath "$win")"
-  "$2" "$1" "$lin"
-  cmp "$lin" "$win" || { echo "FAIL the Windows CLAP module's session differs from the Linux one's" >&2; exit 1; }
-  echo "ok   the Windows CLAP module's session is the Linux one's, byte for byte ($(stat -c %s "$lin") bytes)"
+  wine_run "$prefix" "qv-clap-scenario ($bits-bit)" "$@" "$program" \
+    "$(winpath "$(dirname "$dll")/QV-DelayTX.clap")" "$(winpath "$win")"
+  "$linux_program" "$linux_module" "$lin"
+  cmp "$lin" "$win" || { echo "FAIL the $bits-bit Windows CLAP module's session differs from the Linux one's" >&2; exit 1; }
+  echo "ok   the $bits-bit Windows CLAP module's session is the Linux one's, byte for byte ($(stat -c %s "$lin") bytes)"
+}
+
+step_clap_scenario() {
+  run_clap_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64"
 }
 
 step_editor() {
@@ -368,6 +381,10 @@ step_scenario32() {
   WINEARCH=win32 compare_scenario "$1" "$2" 32 "$prefix32" "${wine32[@]}" "$host32"
 }
 
+step_clap_scenario32() {
+  WINEARCH=win32 run_clap_scenario "$1" "$2" 32 "$prefix32" "${wine32[@]}"
+}
+
 case "$step" in
   build) step_build ;;
   prefix) step_prefix ;;
@@ -375,12 +392,13 @@ case "$step" in
   checks) step_checks ;;
   scenario) step_scenario "$@" ;;
   clapscenario) step_clap_scenario "$@" ;;
+  clapscenario32) step_clap_scenario32 "$@" ;;
   editor) step_editor ;;
   hosting) step_hosting ;;
   threads) step_threads ;;
   prefix32) step_prefix32 ;;
   checks32) step_checks32 ;;
   scenario32) step_scenario32 "$@" ;;
-  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|clapscenario <clap> <program>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>" >&2
+  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|clapscenario <clap> <program>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>|clapscenario32 <clap> <program>" >&2
      exit 2 ;;
 esac
