@@ -199,7 +199,7 @@ private:
     std::thread::id mainThread;
     std::atomic<std::thread::id> audioThread {};
     bool active = false;
-    bool processing = false;
+    std::atomic<bool> processing { false };
     std::atomic<bool> inProcess { false };
 
     std::atomic<int> flushRequests { 0 }, callbackRequests { 0 }, dirtyMarks { 0 }, rescans { 0 };
