@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows modules on this Linux machine:
-#   build-win32/QV-DelayTX.dll (32-bit) and build-win64/QV-DelayTX.dll (64-bit).
+#   build-win32/QV-DelayTX.dll (32-bit) and build-win64/QV-DelayTX.dll (64-bit),
+#   and beside each the CLAP plug-in QV-DelayTX.clap (a DLL under that name).
 # Installs the MinGW-w64 toolchains from Debian, builds libpng and libjpeg
 # from Debian's own source packages as static cross libraries (JUCE here is
 # built against the system's image libraries; MinGW has only zlib packaged),
@@ -151,7 +152,9 @@ for a in "${archs[@]}"; do
   build="$root/build-win$a"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DQV_WIN_DEPS_DIR="$deps/$triple" >/dev/null
-  cmake --build "$build" --target QV-DelayTX -j"$(nproc)"
-  "$triple-strip" --strip-unneeded "$build/QV-DelayTX.dll"
-  echo "Built $build/QV-DelayTX.dll ($(stat -c %s "$build/QV-DelayTX.dll") bytes)"
+  cmake --build "$build" --target QV-DelayTX QV-DelayTX_clap -j"$(nproc)"
+  for module in QV-DelayTX.dll QV-DelayTX.clap; do
+    "$triple-strip" --strip-unneeded "$build/$module"
+    echo "Built $build/$module ($(stat -c %s "$build/$module") bytes)"
+  done
 done

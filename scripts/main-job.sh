@@ -5,6 +5,7 @@
 # tool's window.
 #   QV_VST_DIR   where to install the VST module (default: ~/.vst)
 #   QV_LV2_DIR   where to install the LV2 bundle (default: ~/.lv2)
+#   QV_CLAP_DIR  where to install the CLAP module (default: ~/.clap)
 #   QV_BUILD_DIR build tree (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +14,9 @@ scripts/install-deps.sh build gui lv2
 build="${QV_BUILD_DIR:-build}"
 vstdir="${QV_VST_DIR:-$HOME/.vst}"
 lv2dir="${QV_LV2_DIR:-$HOME/.lv2}"
+clapdir="${QV_CLAP_DIR:-$HOME/.clap}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target QV-DelayTX qvhost qv_lv2_bundle -j"$(nproc)"
+cmake --build "$build" --target QV-DelayTX qvhost qv_lv2_bundle QV-DelayTX_clap -j"$(nproc)"
 mkdir -p "$vstdir"
 install -m 0755 "$build/QV-DelayTX.so" "$vstdir/QV-DelayTX.so"
 echo "Installed $vstdir/QV-DelayTX.so"
@@ -27,6 +29,12 @@ rm -rf "$bundle"
 cp -R "$build/QV-DelayTX.lv2" "$bundle"
 echo "Installed $bundle"
 LV2_PATH="$lv2dir" lv2info urn:quarvel:qv-delay-tx
+
+# The CLAP module, where CLAP hosts look for it.
+mkdir -p "$clapdir"
+install -m 0755 "$build/QV-DelayTX.clap" "$clapdir/QV-DelayTX.clap"
+echo "Installed $clapdir/QV-DelayTX.clap"
+"$build/qvhost" info "$clapdir/QV-DelayTX.clap"
 
 # The editor as a host shows it: opened in qvhost's own window, saved once painted,
 # at 100 % and at 200 % (the scale told as a host tells it), then side by side.

@@ -1,6 +1,8 @@
+#include "host/tool/ClapCommands.h"
 #include "host/tool/CommandLine.h"
 #include "host/tool/Commands.h"
 #include "host/tool/ModuleReport.h"
+#include "host/ClapHost.h"
 #include "host/PluginInstance.h"
 
 #include <iostream>
@@ -18,6 +20,12 @@ static int runInfo (const std::vector<std::string>& arguments)
     }
     line.expectPositionals ({ "MODULE" });
 
+    if (isClapModulePath (line.positionals()[0]))
+    {
+        printClapInfo (line.positionals()[0], std::cout);
+        return exitOk;
+    }
+
     auto instance = openModule (line.positionals()[0]);
     printIdentity (*instance, std::cout);
     printParameters (*instance, std::cout);
@@ -34,7 +42,9 @@ const Command infoCommand {
     "Loads MODULE, makes one effect and prints its identity (effect name, vendor, product,\n"
     "vendor version, unique id as four characters and as a number, version, VST version,\n"
     "category), its flags decoded, its input and output counts, every parameter (index,\n"
-    "name, display text, label, value) and every program name.\n",
+    "name, display text, label, value) and every program name.\n"
+    "A MODULE named *.clap is loaded as a CLAP module: its plug-in's description, extensions,\n"
+    "ports, latency and parameters (range, default, steps, value and value text).\n",
     runInfo,
 };
 

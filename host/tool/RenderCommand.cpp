@@ -1,10 +1,12 @@
 #include "host/tool/AtomicOutputFile.h"
+#include "host/tool/ClapCommands.h"
 #include "host/tool/CommandLine.h"
 #include "host/tool/Commands.h"
 #include "host/tool/ModuleReport.h"
 #include "host/tool/ParameterSettings.h"
 #include "host/tool/ProgressBar.h"
 #include "host/tool/SoundFile.h"
+#include "host/ClapHost.h"
 #include "host/HostError.h"
 #include "host/ParameterResolver.h"
 #include "host/PluginInstance.h"
@@ -133,6 +135,16 @@ static int runRender (const std::vector<std::string>& arguments)
         return exitOk;
     }
     const RenderOptions o = parseOptions (line);
+
+    // A CLAP module keeps no programs or banks; its state is the program chunk's.
+    if (isClapModulePath (o.modulePath))
+    {
+        if (o.program || o.bankChunkPath || o.presetPath)
+            throw UsageError ("a CLAP plug-in has no programs: use --chunk (a program chunk) and --param");
+        return renderThroughClap ({ o.modulePath, o.inputPath, o.outputPath, o.outputMajor, o.sampleBits, o.blockSize,
+                                    o.parameters, o.chunkPath, o.tempo, o.timeSigNumerator, o.timeSigDenominator,
+                                    o.playing, o.tailSeconds });
+    }
 
     // Everything that can be checked goes first, so a refusal never leaves an output behind.
     SoundFile input = SoundFile::openForReading (o.inputPath);
@@ -305,6 +317,10 @@ const Command renderCommand {
     "     exactly one parameter, when that reported name is 8 characters long (the most a\n"
     "     VST 2.4 module may report, so it may have been cut).\n"
     "A reported name that several parameters share is refused as ambiguous.\n"
+    "\n"
+    "A MODULE named *.clap is loaded as a CLAP plug-in: --param and --chunk (its state)\n"
+    "apply through its parameters and state, and the tempo, time signature and --playing\n"
+    "travel as the transport of every process call.\n"
     "\n"
     "A progress bar appears on stderr when it is a terminal and the output is 20 s or longer.\n",
     runRender,

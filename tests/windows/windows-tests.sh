@@ -12,6 +12,9 @@
 #   prefix32               install 32-bit Wine and qemu-user, make a 32-bit prefix
 #   checks32               32-bit: as checks, under qemu-i386
 #   scenario32 <so> <host> 32-bit: as scenario, under qemu-i386
+#   clapscenario <clap> <program>    a CLAP session through the 64-bit QV-DelayTX.clap
+#                          and the Linux one, compared byte for byte
+#   clapscenario32 <clap> <program>  32-bit: as clapscenario, under qemu-i386
 # Environment: QV_WIN_TEST_DIR   work folder (prefixes, transcripts, screenshots);
 #              QV_UPDATE_DOCS=1  the editor step also copies its screenshot to docs/;
 #              QV_WINE_RUN_TIMEOUT  longest run of one Windows program in seconds (360).
@@ -29,6 +32,8 @@ dll32="$root/build-win32/QV-DelayTX.dll"
 dll64="$root/build-win64/QV-DelayTX.dll"
 host64="$root/build-win64/qv-wintest.exe"
 host32="$root/build-win32/qv-wintest.exe"
+clapscenario64="$root/build-win64/qv-clap-scenario.exe"
+clapscenario32="$root/build-win32/qv-clap-scenario.exe"
 wine64=/usr/lib/wine/wine64
 
 . "$root/scripts/apt-wait.sh"
@@ -181,11 +186,21 @@ build_test_host() {
     -o "$out" -static -static-libgcc -static-libstdc++ -lgdi32 -luser32
 }
 
+# The CLAP session of ClapScenario.cpp, as a Windows program.
+build_clap_scenario() {
+  local triple=$1 out=$2 flags=()
+  [ "$triple" = i686-w64-mingw32 ] && flags=(-msse2 -mfpmath=sse -mstackrealign)
+  "$triple-g++-posix" -std=c++17 -O2 -Wall -Wextra -ffp-contract=off "${flags[@]}" -I"$root" \
+    "$here/ClapScenario.cpp" -o "$out" -static -static-libgcc -static-libstdc++
+}
+
 step_build() {
   "$root/scripts/build-windows.sh"
   cmake --build "$root/build-win64" --target qv-win32-hosting-test
   build_test_host x86_64-w64-mingw32 "$host64"
   build_test_host i686-w64-mingw32 "$host32"
+  build_clap_scenario x86_64-w64-mingw32 "$clapscenario64"
+  build_clap_scenario i686-w64-mingw32 "$clapscenario32"
   ls -l "$dll32" "$dll64"
 }
 
@@ -249,9 +264,28 @@ static_checks() {
   check "$bits-bit: imports only system DLLs ($(tr '\n' ' ' <<<"$imports"))" test -z "$foreign"
 }
 
+# The CLAP plug-in beside each module: a DLL named QV-DelayTX.clap that
+# exports the one data symbol clap_entry.
+static_checks_clap() {
+  local dll=$1 objdump=$2 machine=$3 bits=$4
+  local dump; dump=$("$objdump" -p "$dll")
+  check "$bits-bit CLAP: machine type 0x$machine" test "$(machine_of "$dll")" = "$machine"
+  check "$bits-bit CLAP: it is a DLL (IMAGE_FILE_DLL)" \
+    test $(( 0x$(awk '/^Characteristics/ { print $2; exit }' <<<"$dump" | sed 's/^0x//') & 0x2000 )) -ne 0
+  check "$bits-bit CLAP: export table names the library QV-DelayTX.clap" \
+    grep -Eq '^Name[[:space:]]+[0-9a-f]+ QV-DelayTX\.clap$' <<<"$dump"
+  local names; names=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | awk '/\[/ && !/Table/ { print $NF }' | sort | tr '\n' ' ')
+  check "$bits-bit CLAP: exports exactly clap_entry (got: $names)" test "$names" = "clap_entry "
+  local imports; imports=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$dump" | sort -u)
+  local foreign; foreign=$(grep -Ev "$system_dlls" <<<"$imports" || true)
+  check "$bits-bit CLAP: imports only system DLLs ($(tr '\n' ' ' <<<"$imports"))" test -z "$foreign"
+}
+
 step_static() {
   static_checks "$dll32" i686-w64-mingw32-objdump 014c pei-i386 32
   static_checks "$dll64" x86_64-w64-mingw32-objdump 8664 pei-x86-64 64
+  static_checks_clap "$(dirname "$dll32")/QV-DelayTX.clap" i686-w64-mingw32-objdump 014c 32
+  static_checks_clap "$(dirname "$dll64")/QV-DelayTX.clap" x86_64-w64-mingw32-objdump 8664 64
   summary
 }
 
@@ -274,6 +308,26 @@ compare_scenario() {   # compare_scenario <linux module> <linux host> <bits> <pr
 
 step_scenario() {
   compare_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64" "$host64"
+}
+
+# The same CLAP session through the Linux module and a Windows one; the
+# transcripts (descriptor, value texts, state, samples) must be identical.
+run_clap_scenario() {   # run_clap_scenario <linux module> <linux program> <bits> <prefix> <wine command...>
+  local linux_module=$1 linux_program=$2 bits=$3 prefix=$4; shift 4
+  local dll=$dll64 program=$clapscenario64
+  [ "$bits" = 32 ] && dll=$dll32 program=$clapscenario32
+  local win="$work/clap-scenario-windows$bits.bin" lin="$work/clap-scenario-linux.bin"
+  mkdir -p "$work"
+  rm -f "$win" "$lin"
+  wine_run "$prefix" "qv-clap-scenario ($bits-bit)" "$@" "$program" \
+    "$(winpath "$(dirname "$dll")/QV-DelayTX.clap")" "$(winpath "$win")"
+  "$linux_program" "$linux_module" "$lin"
+  cmp "$lin" "$win" || { echo "FAIL the $bits-bit Windows CLAP module's session differs from the Linux one's" >&2; exit 1; }
+  echo "ok   the $bits-bit Windows CLAP module's session is the Linux one's, byte for byte ($(stat -c %s "$lin") bytes)"
+}
+
+step_clap_scenario() {
+  run_clap_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64"
 }
 
 step_editor() {
@@ -343,18 +397,24 @@ step_scenario32() {
   WINEARCH=win32 compare_scenario "$1" "$2" 32 "$prefix32" "${wine32[@]}" "$host32"
 }
 
+step_clap_scenario32() {
+  WINEARCH=win32 run_clap_scenario "$1" "$2" 32 "$prefix32" "${wine32[@]}"
+}
+
 case "$step" in
   build) step_build ;;
   prefix) step_prefix ;;
   static) step_static ;;
   checks) step_checks ;;
   scenario) step_scenario "$@" ;;
+  clapscenario) step_clap_scenario "$@" ;;
+  clapscenario32) step_clap_scenario32 "$@" ;;
   editor) step_editor ;;
   hosting) step_hosting ;;
   threads) step_threads ;;
   prefix32) step_prefix32 ;;
   checks32) step_checks32 ;;
   scenario32) step_scenario32 "$@" ;;
-  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>" >&2
+  *) echo "usage: $0 build|static|prefix|checks|scenario <so> <host>|clapscenario <clap> <program>|editor|hosting|threads|prefix32|checks32|scenario32 <so> <host>|clapscenario32 <clap> <program>" >&2
      exit 2 ;;
 esac

@@ -1,0 +1,44 @@
+#pragma once
+#include "clap/ClapAbi.h"
+#include <cstdint>
+#include <memory>
+
+class ClapInstance;
+class ClapEditorWindow;
+
+/** The editor of one CLAP instance inside the host's window (X11 on Linux,
+    Win32 on Windows; embedded, never floating). The host's gui calls come
+    on its main thread; the editor itself is made, shown, painted and closed
+    on the module's message thread, as in the other front doors. While it
+    exists, a timer registered with the host (timer-support, where offered)
+    brings the instance's main-thread work to the host's main thread even
+    for a host that does not answer request_callback. */
+class ClapEditorHost
+{
+public:
+    explicit ClapEditorHost (ClapInstance& owner);
+    ~ClapEditorHost();
+
+    static bool isApiSupported (const char* api, bool isFloating) noexcept;
+    static const char* preferredApi() noexcept;
+
+    /** Makes the editor (not yet in a window of the host's); false without one. */
+    bool create();
+
+    bool setParent (const clap::Window& window);
+    bool show();
+    bool hide();
+    bool getSize (uint32_t& width, uint32_t& height);
+    bool setSize (uint32_t width, uint32_t height);
+
+    /** The host's content scale: see ClapEditor.cpp. */
+    bool setScale (double scale);
+
+    void onTimer (clap::Id timerId);
+
+private:
+    ClapInstance& instance;
+    std::unique_ptr<ClapEditorWindow> window;
+    bool acquired = false;
+    clap::Id timerId = clap::invalidId;
+};
