@@ -4,67 +4,53 @@
 #include "core/AudioFilterEditor.h"
 #include "core/HostWindowOps.h"
 #include "core/MessageThread.h"
+#include "editor/EditorScale.h"
+#include "editor/ScaledEditorWindow.h"
 
+#include <atomic>
 #include <cstring>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
     constexpr uint32_t mainThreadTimerMs = 50;
-
-    /** How the editor answers a host's content scale. The editor has one
-        size for now: every request is declined and it stays at 100 %. The
-        scaled editor belongs here, in one place for every request. */
-    bool applyHostScale (juce::Component*, double)
-    {
-        return false;
-    }
 }
 
-/** The window the editor sits in, a child of the host's window. Its size is
-    the editor's; a press anywhere in the editor raises the host's frame. */
-class ClapEditorWindow : public juce::Component
+/** The window the editor sits in, a child of the host's window, at the
+    editor's scale; a press anywhere in the editor raises the host's frame.
+    A new scale waits for the host's gui.request_resize, made on the host's
+    main thread by ClapEditorHost; before the window is in the host's, there
+    is nothing to resize and the scale is taken at once. */
+class ClapEditorWindow : public ScaledEditorWindow
 {
 public:
-    explicit ClapEditorWindow (juce::Component* editorToOwn)
+    ClapEditorWindow (juce::Component* editorToOwn, int hostStep)
+        : ScaledEditorWindow (editorToOwn, hostStep)
     {
-        setOpaque (true);
-        editorToOwn->setOpaque (true);
-        editorToOwn->setVisible (true);
-        setBounds (editorToOwn->getBounds());
-        editorToOwn->setTopLeftPosition (0, 0);
-        addAndMakeVisible (editorToOwn);
-        addMouseListener (this, true);
     }
 
-    ~ClapEditorWindow() override
+    void mouseDown (const juce::MouseEvent& e) override
     {
-        removeMouseListener (this);
-        deleteAllChildren();
-    }
+        ScaledEditorWindow::mouseDown (e);
 
-    juce::Component* getEditor() const { return getChildComponent (0); }
-
-    void resized() override
-    {
-        // A host that destroyed its window first took this one with it.
-        if (getWidth() <= 0 || getHeight() <= 0)
-            return;
-
-        if (auto* child = getChildComponent (0))
-            child->setBounds (0, 0, getWidth(), getHeight());
-    }
-
-    void childBoundsChanged (juce::Component* child) override
-    {
-        child->setTopLeftPosition (0, 0);
-        setSize (child->getWidth(), child->getHeight());
-    }
-
-    void mouseDown (const juce::MouseEvent&) override
-    {
         if (auto* peer = getPeer())
             HostWindowOps::get().bringHostFrameToFront (peer->getNativeHandle());
+    }
+
+    /** The resize waiting for the host's main thread: step << 32 | width << 16 | height, 0 for none. */
+    std::atomic<int64_t> resizeWanted { 0 };
+
+protected:
+    void askHostForSize (int newStep, int width, int height) override
+    {
+        if (! isOnDesktop())
+        {
+            finishScaleChange (newStep, true);
+            return;
+        }
+
+        // The newest wish replaces any older one not yet delivered.
+        resizeWanted = ((int64_t) newStep << 32) | ((int64_t) (width & 0xffff) << 16) | (int64_t) (height & 0xffff);
     }
 };
 
@@ -118,7 +104,7 @@ bool ClapEditorHost::create()
     MessageThread::callSync ([this]
     {
         if (auto* editor = instance.processor().getOrCreateEditor())
-            window = std::make_unique<ClapEditorWindow> (editor);
+            window = std::make_unique<ClapEditorWindow> (editor, hostStep);
     });
 
     if (window == nullptr)
@@ -216,13 +202,59 @@ bool ClapEditorHost::setSize (uint32_t width, uint32_t height)
 
 bool ClapEditorHost::setScale (double scale)
 {
-    bool applied = false;
-    MessageThread::callSync ([&] { applied = applyHostScale (window.get(), scale); });
-    return applied;
+    // X11 and Win32 windows count physical pixels: the host's scale is the
+    // editor's, at the nearest step.
+    const int step = EditorScale::nearestStep (scale);
+
+    if (step == 0)
+        return false;
+
+    hostStep = step;
+    int shown = 0;
+
+    MessageThread::callSync ([&]
+    {
+        if (window != nullptr)
+        {
+            window->setHostScale (step);
+            shown = window->getScaleStep();
+        }
+    });
+
+    if (window == nullptr)
+        return true;   // taken when the editor is made
+
+    deliverResize();
+    MessageThread::callSync ([&] { shown = window->getScaleStep(); });
+    return shown == step;
+}
+
+void ClapEditorHost::deliverResize()
+{
+    if (window == nullptr)
+        return;
+
+    const auto wanted = window->resizeWanted.exchange (0);
+
+    if (wanted == 0)
+        return;
+
+    const int step = (int) (wanted >> 32);
+    const auto w = (uint32_t) ((wanted >> 16) & 0xffff), h = (uint32_t) (wanted & 0xffff);
+
+    // A true answer from the main thread is the host's yes.
+    const bool resized = instance.hostGui != nullptr && instance.hostGui->request_resize != nullptr
+                         && instance.hostGui->request_resize (instance.host(), w, h);
+
+    MessageThread::callSync ([&] { window->finishScaleChange (step, resized); });
 }
 
 void ClapEditorHost::onTimer (clap::Id id)
 {
-    if (id == timerId)
-        instance.runMainThreadWork();
+    if (id != timerId)
+        return;
+
+    // A size the user chose waits for this thread to reach the host.
+    deliverResize();
+    instance.runMainThreadWork();
 }

@@ -31,7 +31,8 @@ public:
     bool getSize (uint32_t& width, uint32_t& height);
     bool setSize (uint32_t width, uint32_t height);
 
-    /** The host's content scale: see ClapEditor.cpp. */
+    /** The host's content scale (2.0 is 200 %), at the nearest step: true
+        when the editor shows it, or will once made. */
     bool setScale (double scale);
 
     void onTimer (clap::Id timerId);
@@ -39,6 +40,10 @@ public:
 private:
     ClapInstance& instance;
     std::unique_ptr<ClapEditorWindow> window;
+    /** Asks the host, on its main thread, for the room a new scale needs. */
+    void deliverResize();
+
     bool acquired = false;
     clap::Id timerId = clap::invalidId;
+    int hostStep = 0;   // the host's scale in percent, 0 until it gives one
 };

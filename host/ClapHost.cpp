@@ -785,7 +785,20 @@ void ClapHostInstance::hostGuiResizeHintsChanged (const clap::Host* h)
     of (h).requireMainThread ("gui.resize_hints_changed");
 }
 
-bool ClapHostInstance::hostGuiRequestResize (const clap::Host*, uint32_t, uint32_t) { return false; }
+bool ClapHostInstance::hostGuiRequestResize (const clap::Host* h, uint32_t width, uint32_t height)
+{
+    auto& self = of (h);
+    self.requireMainThread ("gui.request_resize");
+    const std::lock_guard<std::mutex> lock (self.resizeMutex);
+    self.resizeRequests.emplace_back (width, height);
+    return self.acceptGuiResize.load();
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ClapHostInstance::guiResizeRequests() const
+{
+    const std::lock_guard<std::mutex> lock (resizeMutex);
+    return resizeRequests;
+}
 bool ClapHostInstance::hostGuiRequestShow (const clap::Host*) { return false; }
 bool ClapHostInstance::hostGuiRequestHide (const clap::Host*) { return false; }
 void ClapHostInstance::hostGuiClosed (const clap::Host*, bool) {}

@@ -143,6 +143,9 @@ public:
     std::optional<std::pair<uint32_t, uint32_t>> guiSize();
     bool guiSetScale (double scale);
     void guiDestroy();
+    /** How the host answers gui.request_resize (no by default), and the sizes asked for. */
+    void setGuiResizeAnswer (bool accept) noexcept { acceptGuiResize = accept; }
+    std::vector<std::pair<uint32_t, uint32_t>> guiResizeRequests() const;
 
     /** What a host's main loop does between other work; call on the main thread. */
     void runMainThread();
@@ -203,6 +206,9 @@ private:
     std::atomic<bool> inProcess { false };
 
     std::atomic<int> flushRequests { 0 }, callbackRequests { 0 }, dirtyMarks { 0 }, rescans { 0 };
+    std::atomic<bool> acceptGuiResize { false };
+    mutable std::mutex resizeMutex;
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;   // under resizeMutex
     std::atomic<bool> flushWanted { false }, callbackWanted { false };
 
     mutable std::mutex recordLock;

@@ -12,6 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 #include <thread>
 
 using namespace claptest;
@@ -71,9 +74,11 @@ TEST (ClapEditor, ADragIsOneGestureDeliveredOnTheMainThread)
         ASSERT_TRUE (clap->guiShow());
         EXPECT_EQ (clap->guiSize(), std::make_optional (std::make_pair (525u, 312u)));
 
-        // The content scale is declined for now: the editor stays at its one size.
+        // A content scale asks this host, which refuses, to resize: the editor stays at
+        // its size.
         EXPECT_FALSE (clap->guiSetScale (2.0));
         EXPECT_EQ (clap->guiSize(), std::make_optional (std::make_pair (525u, 312u)));
+        EXPECT_EQ (clap->guiResizeRequests(), (std::vector<std::pair<uint32_t, uint32_t>> { { 1050u, 624u } }));
 
         // The editor's window is in the host's.
         ASSERT_TRUE (pumpUntil (*clap, 10.0, [&] { return childCount (display, hostWindow) == 1; }));
@@ -134,6 +139,59 @@ TEST (ClapEditor, ADragIsOneGestureDeliveredOnTheMainThread)
         EXPECT_EQ (childCount (display, hostWindow), 0) << "the editor's window is gone with it";
     }
 
+    XDestroyWindow (display, hostWindow);
+    XCloseDisplay (display);
+}
+
+TEST (ClapEditor, TheHostsScaleAndTheUsersRememberedChoiceSizeTheEditor)
+{
+    if (! edhost::XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is needed (scripts/install-deps.sh gui)";
+
+    edhost::XvfbServer server;
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+    setenv ("DISPLAY", server.name().c_str(), 1);
+    qvtest::TempFolder config;
+    setenv ("XDG_CONFIG_HOME", config.path().c_str(), 1);
+
+    Display* display = XOpenDisplay (server.name().c_str());
+    ASSERT_NE (display, nullptr);
+    const ::Window hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1050, 624, 0, 0, 0);
+    XMapWindow (display, hostWindow);
+    XSync (display, False);
+    using Size = std::optional<std::pair<uint32_t, uint32_t>>;
+
+    {
+        // The host's scale before the editor is in its window: nothing to resize.
+        auto clap = makeClap();
+        ASSERT_TRUE (clap->guiCreate());
+        EXPECT_TRUE (clap->guiSetScale (2.0));
+        EXPECT_EQ (clap->guiSize(), Size ({ 1050u, 624u }));
+        ASSERT_TRUE (clap->guiSetParent (hostWindow));
+        ASSERT_TRUE (clap->guiShow());
+        EXPECT_TRUE (clap->guiResizeRequests().empty());
+
+        // A new one while shown, through a host that resizes.
+        clap->setGuiResizeAnswer (true);
+        EXPECT_TRUE (clap->guiSetScale (1.5));
+        EXPECT_EQ (clap->guiResizeRequests(), (std::vector<std::pair<uint32_t, uint32_t>> { { 788u, 468u } }));
+        EXPECT_EQ (clap->guiSize(), Size ({ 788u, 468u }));
+        EXPECT_FALSE (clap->guiSetScale (0.0));
+        EXPECT_TRUE (clap->threadViolations().empty());
+        clap->guiDestroy();
+    }
+
+    {
+        // Without a host's scale, the size the user chose in an earlier session.
+        std::filesystem::create_directories (config.path() + "/Quarvel");
+        std::ofstream (config.path() + "/Quarvel/QV-DelayTX.settings") << "editor-scale=175\n";
+        auto clap = makeClap();
+        ASSERT_TRUE (clap->guiCreate());
+        EXPECT_EQ (clap->guiSize(), Size ({ 919u, 546u }));
+        clap->guiDestroy();
+    }
+
+    unsetenv ("XDG_CONFIG_HOME");
     XDestroyWindow (display, hostWindow);
     XCloseDisplay (display);
 }
