@@ -270,7 +270,7 @@ uint32 PLUGIN_API Vst3Plugin::getTailSamples()
 }
 
 //==============================================================================
-int32 Vst3Plugin::nextChangeOffset() const noexcept
+int32 Vst3Plugin::nextChangeOffset (int32 after) const noexcept
 {
     int32 next = std::numeric_limits<int32>::max();
 
@@ -278,14 +278,22 @@ int32 Vst3Plugin::nextChangeOffset() const noexcept
     {
         auto* queue = blockChanges->getParameterData (q);
 
-        if (queue == nullptr || queueCursor[(size_t) q] >= queue->getPointCount())
+        if (queue == nullptr)
             continue;
 
-        int32 offset = 0;
-        ParamValue value = 0.0;
+        const int32 count = queue->getPointCount();
 
-        if (queue->getPoint (queueCursor[(size_t) q], offset, value) == kResultOk)
-            next = std::min (next, offset);
+        for (int32 i = queueCursor[(size_t) q]; i < count; ++i)
+        {
+            int32 offset = 0;
+            ParamValue value = 0.0;
+
+            if (queue->getPoint (i, offset, value) == kResultOk && offset > after)
+            {
+                next = std::min (next, offset);
+                break;
+            }
+        }
     }
 
     return next;
@@ -368,10 +376,11 @@ tresult PLUGIN_API Vst3Plugin::process (ProcessData& data)
     if (frames > 0 && outputs != nullptr)
     {
         // The block is cut where a parameter changes; each part runs with
-        // the values due at its first sample.
+        // the values due at its first sample (a host's points come in the
+        // order of their offsets, queue by queue).
         for (int32 position = 0; position < frames;)
         {
-            const int32 next = std::min (frames, std::max (position + 1, nextChangeOffset()));
+            const int32 next = std::min (frames, nextChangeOffset (position));
             float* partIn[2] = { inputs != nullptr ? inputs[0] + position : nullptr,
                                  inputs != nullptr ? inputs[1] + position : nullptr };
             float* partOut[2] = { outputs[0] + position, outputs[1] + position };
@@ -517,7 +526,23 @@ tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
         if (! Vst3State::readAll (*state, bytes))
             return kResultFalse;
 
-        return loadState (bytes);
+        const tresult result = loadState (bytes);
+
+        // A state may rename programs (a VST 2 bank renames them all): the
+        // host reads the program list again. It calls here on its own
+        // thread, where it takes calls back.
+        if (result == kResultOk && componentHandler != nullptr)
+        {
+            void* unitHandler = nullptr;
+
+            if (componentHandler->queryInterface (IUnitHandler_iid, &unitHandler) == kResultOk && unitHandler != nullptr)
+            {
+                static_cast<IUnitHandler*> (unitHandler)->notifyProgramListChange (Vst3Identity::programListId, kAllProgramInvalid);
+                static_cast<IUnitHandler*> (unitHandler)->release();
+            }
+        }
+
+        return result;
     }
     catch (...)
     {

@@ -159,7 +159,8 @@ private:
     /** Applies the parameter points due at or before `offset`; audio thread, under processLock. */
     void applyChangesUpTo (Steinberg::int32 offset) noexcept;
 
-    Steinberg::int32 nextChangeOffset() const noexcept;
+    /** The first offset after `after` where a parameter changes; the block's end when none does. */
+    Steinberg::int32 nextChangeOffset (Steinberg::int32 after) const noexcept;
 
     vst3::RefCount refCount;
 
