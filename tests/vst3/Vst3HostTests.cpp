@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 using namespace v3test;
@@ -503,4 +504,79 @@ TEST_F (Vst3Host, AVst2StateFromAnOldProjectLoadsAsEffSetChunkDoes)
     EXPECT_EQ (fresh->instance->getProgramName (7), "Renamed in VST2");
     EXPECT_EQ (fresh->controller->getParamNormalized (ParameterTable::fFeedbackLeft), 0.6f);
 }
+}
+
+//==============================================================================
+// Presets
+
+namespace
+{
+uint64_t littleEndian (const std::vector<uint8_t>& b, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | b.at (at + (size_t) i);
+    return v;
+}
+
+/** The chunk with this ID in a .vstpreset, found through its chunk list. */
+std::vector<uint8_t> presetChunk (const std::vector<uint8_t>& file, const std::string& id)
+{
+    const size_t list = (size_t) littleEndian (file, 40, 8);
+    if (std::string (file.begin() + (long) list, file.begin() + (long) list + 4) != "List")
+        return {};
+    const auto entries = (size_t) littleEndian (file, list + 4, 4);
+    for (size_t e = 0; e < entries; ++e)
+    {
+        const size_t at = list + 8 + e * 20;
+        if (std::string (file.begin() + (long) at, file.begin() + (long) at + 4) == id)
+        {
+            const auto offset = (size_t) littleEndian (file, at + 4, 8), size = (size_t) littleEndian (file, at + 12, 8);
+            return std::vector<uint8_t> (file.begin() + (long) offset, file.begin() + (long) (offset + size));
+        }
+    }
+    return {};
+}
+}
+
+// Every starter preset comes as a .vstpreset in the bundle, named after its program, for the
+// replacement class ID, and sets what the .fxp sets in the VST 2.4 module.
+TEST_F (Vst3Host, TheStarterPresetsComeAsVstPresetFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path (QV_VST3_BUNDLE) / "Contents/Resources/Presets/Quarvel/QV-Delay TX";
+    std::vector<fs::path> fxps;
+    for (const auto& entry : fs::directory_iterator (fs::path (QV_TEST_SOURCE_DIR) / "presets"))
+        if (entry.path().extension() == ".fxp")
+            fxps.push_back (entry.path());
+    ASSERT_EQ (fxps.size(), 12u);
+
+    size_t presetFiles = 0;
+    for (const auto& entry : fs::directory_iterator (folder))
+        presetFiles += entry.path().extension() == ".vstpreset" ? 1 : 0;
+    EXPECT_EQ (presetFiles, fxps.size());
+
+    for (const auto& fxp : fxps)
+    {
+        SCOPED_TRACE (fxp.filename().string());
+        auto reference = openVst2();
+        reference->setChunk (qvhost::PresetFile::readFile (fxp.string()).chunk(), true);
+        std::string name = reference->programName();
+        for (auto& c : name)
+            c = c == '/' ? '-' : c;
+
+        const auto bytes = qvhost::readWholeFile ((folder / (name + ".vstpreset")).string());
+        ASSERT_GT (bytes.size(), 48u);
+        EXPECT_EQ (std::string (bytes.begin(), bytes.begin() + 4), "VST3");
+        EXPECT_EQ (littleEndian (bytes, 4, 4), 1u);
+        EXPECT_EQ (std::string (bytes.begin() + 8, bytes.begin() + 40), "5653547154303271762D64656C617920");
+
+        const auto component = presetChunk (bytes, "Comp");
+        EXPECT_EQ (presetChunk (bytes, "Cont"), component);
+        MemoryStream in (component);
+        ASSERT_EQ (vst3->component->setState (&in), kResultOk);
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            EXPECT_EQ (vst3->controller->getParamNormalized ((ParamID) i), reference->getParameter (i)) << i;
+        EXPECT_EQ (stateText (*vst3), documentText (reference->getChunk (true)));
+    }
 }
