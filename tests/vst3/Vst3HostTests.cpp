@@ -305,6 +305,11 @@ struct TransportCase
     int numerator, denominator;
 };
 
+void PrintTo (const TransportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Vst3HostTransport : public Vst3Host, public ::testing::WithParamInterface<TransportCase> {};
 
 // Changes inside blocks (the tempo-synced delay switched and turned, the filter moved, the
