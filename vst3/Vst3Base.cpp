@@ -16,12 +16,13 @@ void vst3::copyToUtf16 (const char* utf8, char16* destination, size_t capacity) 
         for (auto p = units.getAddress(); *p != 0 && n + 1 < capacity; ++p)
         {
             // A surrogate pair is kept whole or left out.
-            const bool isLead = *p >= 0xd800 && *p < 0xdc00;
+            const auto unit = (uint16_t) *p;
+            const bool isLead = unit >= 0xd800 && unit < 0xdc00;
 
             if (isLead && n + 2 >= capacity)
                 break;
 
-            destination[n++] = (char16) *p;
+            destination[n++] = (char16) unit;
         }
     }
 

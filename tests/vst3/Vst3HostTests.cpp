@@ -286,7 +286,7 @@ ProcessContext contextFrom (qvhost::HostTimeline& timeline)
     c.timeSigDenominator = t->timeSigDenominator;
     c.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid | ProcessContext::kProjectTimeMusicValid
             | ProcessContext::kBarPositionValid
-            | ((t->flags & vst::kVstTransportPlaying) != 0 ? ProcessContext::kPlaying : 0u);
+            | ((t->flags & vst::kVstTransportPlaying) != 0 ? (uint32) ProcessContext::kPlaying : 0u);
     return c;
 }
 

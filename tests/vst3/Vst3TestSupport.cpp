@@ -21,7 +21,19 @@ std::unique_ptr<LoadedVst3> loadVst3 (double sampleRate, int blockSize)
 
     // JUCE hands out the component it holds; the controller, processor and unit
     // interfaces are asked of it as a host asks.
-    auto* unknown = static_cast<FUnknown*> (loaded->instance->getPlatformSpecificData());
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    } visitor;
+    loaded->instance->getExtensions (visitor);
+    auto* unknown = static_cast<FUnknown*> (visitor.component);
+    if (unknown == nullptr)
+    {
+        loaded->error = "JUCE gives no VST3 component";
+        loaded->instance.reset();
+        return loaded;
+    }
     loaded->component = static_cast<Vst::IComponent*> (unknown);
     unknown->queryInterface (Vst::IAudioProcessor_iid, (void**) &loaded->processor);
     unknown->queryInterface (Vst::IEditController_iid, (void**) &loaded->controller);

@@ -22,12 +22,12 @@ namespace v3test
 using namespace Steinberg;
 
 /** An object the test owns on its stack: the host's reference counting does nothing. */
-template <typename Interface, const TUID& ownIid>
+template <typename Interface>
 struct Unowned : Interface
 {
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
-        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, ownIid, sizeof (TUID)) == 0)
+        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, ownIid(), sizeof (TUID)) == 0)
         {
             *obj = this;
             return kResultOk;
@@ -37,11 +37,16 @@ struct Unowned : Interface
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
+
+    /** The interface's own ID. */
+    virtual const int8* ownIid() const = 0;
 };
 
 /** A stream over bytes in memory, as hosts hand state in and out. */
-struct MemoryStream : Unowned<IBStream, IBStream_iid>
+struct MemoryStream final : Unowned<IBStream>
 {
+    const int8* ownIid() const override { return IBStream_iid; }
+
     std::vector<uint8_t> bytes;
     size_t position = 0;
 
@@ -87,8 +92,10 @@ struct MemoryStream : Unowned<IBStream, IBStream_iid>
     std::string text() const { return std::string (bytes.begin(), bytes.end()); }
 };
 
-struct ParamQueue : Unowned<Vst::IParamValueQueue, Vst::IParamValueQueue_iid>
+struct ParamQueue final : Unowned<Vst::IParamValueQueue>
 {
+    const int8* ownIid() const override { return Vst::IParamValueQueue_iid; }
+
     Vst::ParamID id = 0;
     std::vector<std::pair<int32, double>> points;
 
@@ -111,8 +118,10 @@ struct ParamQueue : Unowned<Vst::IParamValueQueue, Vst::IParamValueQueue_iid>
 };
 
 /** The changes of one block, queue by queue in the order they were first used. */
-struct ParamChanges : Unowned<Vst::IParameterChanges, Vst::IParameterChanges_iid>
+struct ParamChanges final : Unowned<Vst::IParameterChanges>
 {
+    const int8* ownIid() const override { return Vst::IParameterChanges_iid; }
+
     std::vector<std::unique_ptr<ParamQueue>> queues;
 
     void add (Vst::ParamID id, int32 offset, double value)
