@@ -126,7 +126,9 @@ namespace
 }
 
 #if defined(_WIN32)
- #define QV_EXPORT extern "C" __declspec(dllexport)
+ // Exported by name through the .def file only: the 32-bit stdcall
+ // GetPluginFactory gets no second, decorated export.
+ #define QV_EXPORT extern "C"
 #else
  #define QV_EXPORT extern "C" __attribute__((visibility ("default")))
 #endif
