@@ -11,6 +11,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,8 +57,9 @@ struct MemoryStream final : Unowned<IBStream>
 
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
-        const size_t n = std::min ((size_t) std::max (0, numBytes), bytes.size() - position);
-        std::memcpy (buffer, bytes.data() + position, n);
+        const size_t n = position < bytes.size() ? std::min ((size_t) std::max (0, numBytes), bytes.size() - position) : 0;
+        if (n > 0)
+            std::memcpy (buffer, bytes.data() + position, n);
         position += n;
         if (numBytesRead != nullptr)
             *numBytesRead = (int32) n;
@@ -66,9 +68,12 @@ struct MemoryStream final : Unowned<IBStream>
     tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
     {
         const auto* p = static_cast<const uint8_t*> (buffer);
-        if (position + (size_t) numBytes > bytes.size())
+        if (numBytes <= 0)
+            numBytes = 0;
+        else if (position + (size_t) numBytes > bytes.size())
             bytes.resize (position + (size_t) numBytes);
-        std::memcpy (bytes.data() + position, p, (size_t) numBytes);
+        if (numBytes > 0)
+            std::memcpy (bytes.data() + position, p, (size_t) numBytes);
         position += (size_t) numBytes;
         if (numBytesWritten != nullptr)
             *numBytesWritten = numBytes;
