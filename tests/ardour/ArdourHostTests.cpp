@@ -6,7 +6,7 @@
 // plug-in's state restored. And it hosts the VST3 bundle: scanned with the class ID that
 // replaces the VST 2.4 module, 36 parameters by their full names, an export through it equal
 // to the same export through the VST 2.4 module, and a saved session whose plug-in state alone
-// brings the settings back.
+// brings the settings back, and the starter presets listed and loaded.
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -515,6 +515,10 @@ protected:
                    "end\n");
         fs::create_directories (folder.file ("vst3"));
         fs::copy (bundle, folder.file ("vst3/QV-DelayTX.vst3"), fs::copy_options::recursive);
+        // The starter presets where scripts/main-job.sh installs them for hosts to list.
+        fs::create_directories (folder.file ("home/.vst3/presets/Quarvel"));
+        fs::copy (bundle + "/Contents/Resources/Presets/Quarvel/QV-Delay TX", folder.file ("home/.vst3/presets/Quarvel/QV-Delay TX"),
+                  fs::copy_options::recursive);
         const auto old = fs::file_time_type::clock::now() - std::chrono::minutes (1);
         for (const auto& entry : fs::recursive_directory_iterator (folder.file ("vst3")))
             fs::last_write_time (entry.path(), old);
@@ -588,7 +592,10 @@ protected:
           << "if proc:isnil() then say('FAIL', 'plug-in gone') close_session() quit() end\n"
           << "say('RELOADED', (ARDOUR.LuaAPI.get_processor_param(proc, 12, true)))\n"
           << exportLines (out, "reloaded")
-          << "proc = nil e = nil collectgarbage() collectgarbage()\n"
+          << "local plugin = proc:to_insert():plugin(0)\n"
+          << "local preset = plugin:preset_by_label('Slap-back')\n"
+          << "if preset and plugin:load_preset(preset) then say('PRESET', preset.uri, (ARDOUR.LuaAPI.get_processor_param(proc, 12, true))) end\n"
+          << "plugin = nil preset = nil proc = nil e = nil collectgarbage() collectgarbage()\n"
           << "close_session()\n";
         return s.str();
     }
@@ -622,13 +629,15 @@ protected:
         return run;
     }
 
-    /** Runs a script that exports into exportFolder until one run ends cleanly (exit code 0,
-        the export finished), at most three times, each from a fresh session and export
-        folder: ardour7-lua 7.3 now and then dies from heap corruption of its own during an
-        export or at exit, with either plug-in format (valgrind shows its Lua bindings
-        freeing the session's routes twice), and what such a run wrote is not to be trusted. */
+    /** Runs a script that exports into exportFolder until one run gets through its work (it
+        says `lastLine`, the report after its last step), at most three times, each from a
+        fresh session and export folder: ardour7-lua 7.3 now and then dies from heap
+        corruption of its own during an export or at exit, with either plug-in format
+        (valgrind shows its Lua bindings freeing the session's routes twice). A run that
+        died before its last report wrote nothing to be trusted; one that died after it
+        (while closing) did its work. */
     Run runExporting (const std::string& name, const std::string& script, const std::string& exportFolder,
-                      const std::string& sessionFolder)
+                      const std::string& sessionFolder, const std::string& lastLine)
     {
         Run run;
         for (int attempt = 1; attempt <= 3; ++attempt)
@@ -637,9 +646,9 @@ protected:
                 fs::remove_all (sessionFolder);
             fs::remove_all (exportFolder);
             run = runScript (name, script);
-            if (run.result.exitCode == 0 && run.has ("EXPORTED"))
+            if (run.has ("EXPORTED") && run.has (lastLine))
                 break;
-            std::cerr << "ardour7-lua (" << name << ") did not end cleanly, exit code " << run.result.exitCode
+            std::cerr << "ardour7-lua (" << name << ") did not get through, exit code " << run.result.exitCode
                       << (attempt < 3 ? "; running it again" : "") << "\n" << run.result.err.substr (0, 2000) << "\n";
         }
         return run;
@@ -676,7 +685,7 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
     EXPECT_EQ (vst2Scan.exitCode, 0) << vst2Scan.out << vst2Scan.err;
 
     const auto first = runExporting ("vst3.lua", createScript (folder.file ("session3"), "VST3", folder.file ("out3")),
-                                     folder.file ("out3"), folder.file ("session3"));
+                                     folder.file ("out3"), folder.file ("session3"), "SAVED");
     ASSERT_TRUE (first.has ("SCANNED")) << first.result.out << first.result.err;
     EXPECT_EQ (first.first ("SCANNED"), (std::vector<std::string> { "QV-Delay TX", "5653547154303271762D64656C617920" }));
     EXPECT_EQ (first.first ("PLUGIN"), (std::vector<std::string> { "QV-Delay TX", "Quarvel", "36" }));
@@ -696,7 +705,7 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
     EXPECT_TRUE (first.has ("SAVED")) << first.result.out << first.result.err;
 
     const auto viaVst2 = runExporting ("vst2.lua", createScript (folder.file ("session2"), "LXVST", folder.file ("out2")),
-                                       folder.file ("out2"), folder.file ("session2"));
+                                       folder.file ("out2"), folder.file ("session2"), "SAVED");
 
     int channels3 = 0, channels2 = 0;
     const auto samples3 = exported (folder.file ("out3"), channels3);
@@ -741,7 +750,7 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
     writeFile (sessionFile, session);
 
     const auto reload = runExporting ("reload.lua", reloadScript (folder.file ("session3"), folder.file ("outr")),
-                                      folder.file ("outr"), std::string());
+                                      folder.file ("outr"), std::string(), "PRESET");
     ASSERT_TRUE (reload.has ("RELOADED")) << reload.result.out << reload.result.err;
     EXPECT_EQ (std::atof (reload.first ("RELOADED").at (0).c_str()), 0.25);
     int channelsR = 0;
@@ -761,6 +770,11 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
             firstDifference = i / 2;
     EXPECT_EQ (firstDifference, common) << "the reloaded session sounds different from frame " << firstDifference
                                         << " after the burst (burst at " << start << " and " << startR << ")";
+
+    // Ardour lists the starter presets and loads one: "Slap-back" sets the left delay to 95 ms.
+    ASSERT_TRUE (reload.has ("PRESET")) << reload.result.out << reload.result.err;
+    EXPECT_EQ (reload.first ("PRESET").at (0), "VST3-S:5653547154303271762D64656C617920:Slap-back");
+    EXPECT_NEAR (std::atof (reload.first ("PRESET").at (1).c_str()), 0.095, 1e-6);
 }
 
 } // namespace
