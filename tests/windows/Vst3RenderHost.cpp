@@ -4,8 +4,10 @@
 // Two transcripts of the same session must be identical byte for byte.
 //
 //   qv-vst3-render MODULE OUT      (MODULE: the .so in a bundle, or the Windows .vst3 DLL)
+//   qv-vst3-render MODULE --editor (Windows: the view in a window of the host's, then closed)
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -104,6 +106,50 @@ std::string narrow (const Vst::TChar* text)
 }
 
 using FactoryProc = IPluginFactory* (PLUGIN_API*)();
+
+#if defined(_WIN32)
+/** Opens the controller's view in a window of ours, lets it run for a moment, and closes
+    it: the view must take the HWND, report the editor's size and put its window inside
+    ours. Prints what it found; false when something is missing. */
+bool showEditor (Vst::IEditController& controller)
+{
+    IPlugView* view = controller.createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return std::printf ("no view\n"), false;
+    bool ok = view->isPlatformTypeSupported (kPlatformTypeHWND) == kResultTrue;
+    ViewRect rect;
+    view->getSize (&rect);
+    WNDCLASSA wc {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA (nullptr);
+    wc.lpszClassName = "qvVst3Host";
+    RegisterClassA (&wc);
+    HWND frame = CreateWindowExA (0, "qvVst3Host", "VST3 host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  rect.getWidth() + 40, rect.getHeight() + 60, nullptr, nullptr, wc.hInstance, nullptr);
+    ok = view->attached (frame, kPlatformTypeHWND) == kResultOk && ok;
+    for (int i = 0; i < 100; ++i)
+    {
+        MSG msg;
+        while (PeekMessageA (&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&msg);
+            DispatchMessageA (&msg);
+        }
+        Sleep (10);
+    }
+    HWND child = GetWindow (frame, GW_CHILD);
+    RECT childRect {};
+    if (child != nullptr)
+        GetClientRect (child, &childRect);
+    std::printf ("editor %dx%d, child window %s %ldx%ld\n", rect.getWidth(), rect.getHeight(), child != nullptr ? "yes" : "no",
+                 childRect.right, childRect.bottom);
+    ok = ok && child != nullptr && childRect.right == rect.getWidth() && childRect.bottom == rect.getHeight();
+    ok = view->removed() == kResultOk && ok;
+    view->release();
+    DestroyWindow (frame);
+    return ok;
+}
+#endif
 }
 
 int main (int argc, char** argv)
@@ -160,6 +206,22 @@ int main (int argc, char** argv)
     component->queryInterface (Vst::IEditController_iid, (void**) &controller);
     if (processor == nullptr || controller == nullptr)
         return std::fprintf (stderr, "no processor or controller\n"), 1;
+
+#if defined(_WIN32)
+    if (std::strcmp (argv[2], "--editor") == 0)
+    {
+        const bool shown = showEditor (*controller);
+        controller->release();
+        processor->release();
+        component->terminate();
+        component->release();
+        factory->release();
+        exitDll();
+        FreeLibrary (module);
+        std::printf ("%s\n", shown ? "ok   the view shows the editor in the host's window" : "FAIL the view");
+        return shown ? 0 : 1;
+    }
+#endif
 
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {

@@ -6,7 +6,8 @@
 #   prefix                 install Wine (64-bit) and make a fresh Wine prefix
 #   checks                 64-bit: entry, record, dispatcher, chunks, audio, unload
 #   scenario <so> <host>   64-bit: the scenario against the Linux module, byte for byte
-#   vst3 <so> <host>       64-bit: a VST3 session against the Linux VST3 module, byte for byte
+#   vst3 <so> <host>       64-bit: a VST3 session against the Linux VST3 module, byte for byte;
+#                          the VST3 view in a host window
 #   editor                 64-bit: editor in host windows, screenshot, frame resizing
 #   hosting                64-bit: the Win32 window rules in process, the editor resizing itself
 #   threads                64-bit: first entry calls on worker threads, then the GUI thread
@@ -266,7 +267,8 @@ step_scenario() {
 }
 
 # The same VST3 session through the Linux VST3 module and the 64-bit Windows
-# one: class ID, parameter texts, every output sample and the state.
+# one: class ID, parameter texts, every output sample and the state; then the
+# Windows module's view in a host window.
 step_vst3() {   # step_vst3 <linux VST3 module> <linux render host>
   local win="$work/vst3-windows64.bin" lin="$work/vst3-linux.bin"
   rm -f "$win" "$lin"
@@ -274,6 +276,8 @@ step_vst3() {   # step_vst3 <linux VST3 module> <linux render host>
   "$2" "$1" "$lin"
   cmp "$lin" "$win" || fail "the Windows VST3 module's session differs from the Linux one's"
   echo "ok   the 64-bit Windows VST3 module renders the Linux module's session byte for byte ($(stat -c %s "$lin") bytes)"
+  # The view in a host's HWND: attached, the editor's size, its window inside the host's.
+  wine_run "$WINEPREFIX" "qv-vst3-render --editor" "${in_x[@]}" "$wine64" "$vst3host64" "$(winpath "$vst3dll64")" --editor
 }
 
 step_editor() {
