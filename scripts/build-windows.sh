@@ -2,6 +2,8 @@
 # Cross-builds the Windows modules on this Linux machine:
 #   build-win32/QV-DelayTX.dll (32-bit) and build-win64/QV-DelayTX.dll (64-bit),
 #   and beside each the CLAP plug-in QV-DelayTX.clap (a DLL under that name).
+#   and the VST3 bundle build-win-vst3/QV-DelayTX.vst3 with both VST3 modules
+#   (Contents/x86-win/QV-DelayTX.vst3, Contents/x86_64-win/QV-DelayTX.vst3).
 # Installs the MinGW-w64 toolchains from Debian, builds libpng and libjpeg
 # from Debian's own source packages as static cross libraries (JUCE here is
 # built against the system's image libraries; MinGW has only zlib packaged),
@@ -152,9 +154,17 @@ for a in "${archs[@]}"; do
   build="$root/build-win$a"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DQV_WIN_DEPS_DIR="$deps/$triple" >/dev/null
-  cmake --build "$build" --target QV-DelayTX QV-DelayTX_clap -j"$(nproc)"
+  cmake --build "$build" --target QV-DelayTX QV-DelayTX_clap QV-DelayTX-vst3 -j"$(nproc)"
   for module in QV-DelayTX.dll QV-DelayTX.clap; do
     "$triple-strip" --strip-unneeded "$build/$module"
     echo "Built $build/$module ($(stat -c %s "$build/$module") bytes)"
   done
+
+  # The VST3 module into the one Windows bundle, in its architecture's folder.
+  case "$a" in 32) vst3arch=x86-win ;; 64) vst3arch=x86_64-win ;; esac
+  vst3module="$build/QV-DelayTX.vst3/Contents/$vst3arch/QV-DelayTX.vst3"
+  "$triple-strip" --strip-unneeded "$vst3module"
+  mkdir -p "$root/build-win-vst3/QV-DelayTX.vst3/Contents/$vst3arch"
+  cp "$vst3module" "$root/build-win-vst3/QV-DelayTX.vst3/Contents/$vst3arch/"
+  echo "Built $root/build-win-vst3/QV-DelayTX.vst3/Contents/$vst3arch/QV-DelayTX.vst3 ($(stat -c %s "$vst3module") bytes)"
 done

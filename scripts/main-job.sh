@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The main job: build the plug-in and the host tool, install the module into
-# the LinuxVST folder and the LV2 bundle into the LV2 folder, show what a host
+# the LinuxVST folder, the LV2 bundle into the LV2 folder, the VST3 bundle into
+# the VST3 folder and the CLAP plug-in into the CLAP folder, show what a host
 # sees when it loads each, and take a picture of the editor inside the host
 # tool's window.
 #   QV_VST_DIR   where to install the VST module (default: ~/.vst)
 #   QV_LV2_DIR   where to install the LV2 bundle (default: ~/.lv2)
+#   QV_VST3_DIR  where to install the VST3 bundle (default: ~/.vst3)
 #   QV_CLAP_DIR  where to install the CLAP module (default: ~/.clap)
 #   QV_BUILD_DIR build tree (default: build)
 set -euo pipefail
@@ -14,9 +16,10 @@ scripts/install-deps.sh build gui lv2
 build="${QV_BUILD_DIR:-build}"
 vstdir="${QV_VST_DIR:-$HOME/.vst}"
 lv2dir="${QV_LV2_DIR:-$HOME/.lv2}"
+vst3dir="${QV_VST3_DIR:-$HOME/.vst3}"
 clapdir="${QV_CLAP_DIR:-$HOME/.clap}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target QV-DelayTX qvhost qv_lv2_bundle QV-DelayTX_clap -j"$(nproc)"
+cmake --build "$build" --target QV-DelayTX qvhost qv_lv2_bundle qv_vst3_bundle qv-vst3-info QV-DelayTX_clap -j"$(nproc)"
 mkdir -p "$vstdir"
 install -m 0755 "$build/QV-DelayTX.so" "$vstdir/QV-DelayTX.so"
 echo "Installed $vstdir/QV-DelayTX.so"
@@ -29,6 +32,18 @@ rm -rf "$bundle"
 cp -R "$build/QV-DelayTX.lv2" "$bundle"
 echo "Installed $bundle"
 LV2_PATH="$lv2dir" lv2info urn:quarvel:qv-delay-tx
+
+# The VST3 bundle replaces any older copy as a whole; its starter presets also go where
+# hosts list a user's presets (presets/VENDOR/PLUG-IN beside the bundles).
+vst3bundle="$vst3dir/QV-DelayTX.vst3"
+vst3presets="$vst3dir/presets/Quarvel/QV-Delay TX"
+mkdir -p "$vst3dir"
+rm -rf "$vst3bundle" "$vst3presets"
+cp -R "$build/QV-DelayTX.vst3" "$vst3bundle"
+mkdir -p "$vst3presets"
+cp "$build/QV-DelayTX.vst3/Contents/Resources/Presets/Quarvel/QV-Delay TX/"*.vstpreset "$vst3presets/"
+echo "Installed $vst3bundle (presets in $vst3presets)"
+"$build/qv-vst3-info" "$vst3bundle"
 
 # The CLAP module, where CLAP hosts look for it.
 mkdir -p "$clapdir"

@@ -3,14 +3,22 @@
 // parameter and rolls the transport for a second, then closes cleanly. It loads the LV2
 // bundle too: a session with the LV2 plug-in after a tone generator lists its parameters
 // by their full names, rolls, saves, and a second run reloads the session with the
-// plug-in's state restored.
+// plug-in's state restored. And it hosts the VST3 bundle: scanned with the class ID that
+// replaces the VST 2.4 module, 36 parameters by their full names, an export through it equal
+// to the same export through the VST 2.4 module, and a saved session whose plug-in state alone
+// brings the settings back, and the starter presets listed and loaded.
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <chrono>
 #include <cstdlib>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -413,6 +421,360 @@ TEST_F (ArdourLv2Host, InstantiatesTheLv2PlugInAndRestoresItsStateWithTheSession
     EXPECT_NE (resaved.find ("programName=\"Restored by Ardour\""), std::string::npos) << resaved;
     EXPECT_NE (resaved.find ("fFeedbackRight=\"0.5\""), std::string::npos) << resaved;
     EXPECT_NE (resaved.find ("fFeedbackLeft=\"0.25\""), std::string::npos) << resaved;
+}
+
+//==============================================================================
+// The VST3 bundle in Ardour.
+
+std::string ourVst3BundlePath()
+{
+    const char* dir = std::getenv ("QV_BUILD_DIR");
+    const std::string path = std::string (dir != nullptr ? dir : QV_TEST_BUILD_DIR) + "/QV-DelayTX.vst3";
+    return fileExists (path + "/Contents/x86_64-linux/QV-DelayTX.so") ? path : std::string();
+}
+
+/** The samples of a 32-bit float WAV file (any chunks around "data"), interleaved. */
+std::vector<float> floatWavSamples (const std::string& bytes, int& channels)
+{
+    std::vector<float> samples;
+    channels = 0;
+    if (bytes.size() < 12 || bytes.compare (0, 4, "RIFF") != 0 || bytes.compare (8, 4, "WAVE") != 0)
+        return samples;
+    const auto u32 = [&bytes] (size_t at) {
+        return (uint32_t) (uint8_t) bytes[at] | ((uint32_t) (uint8_t) bytes[at + 1] << 8)
+             | ((uint32_t) (uint8_t) bytes[at + 2] << 16) | ((uint32_t) (uint8_t) bytes[at + 3] << 24);
+    };
+    int format = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string id = bytes.substr (at, 4);
+        const size_t size = u32 (at + 4), body = at + 8;
+        if (body + size > bytes.size())
+            break;
+        if (id == "fmt " && size >= 16)
+        {
+            format = (uint8_t) bytes[body] | ((uint8_t) bytes[body + 1] << 8);
+            channels = (uint8_t) bytes[body + 2];
+            bits = (uint8_t) bytes[body + 14];
+        }
+        else if (id == "data" && (format == 3 || format == 0xfffe) && bits == 32)
+        {
+            samples.resize (size / 4);
+            std::memcpy (samples.data(), bytes.data() + body, samples.size() * 4);
+        }
+        at = body + size + (size & 1);
+    }
+    return samples;
+}
+
+/** Ardour with the VST3 bundle (and, for comparison, the VST 2.4 module): sessions at 48 kHz
+    with a burst generator before the plug-in on a stereo track, the left delay time at 0.25 s
+    (fDelayLeft 0.25, free), and one second exported as 32-bit float WAV. The generator (a
+    Lua DSP script) is silent until the transport rolls and then plays 0.1 s of 440 Hz at
+    half scale from the session's start, a function of the transport position alone: the
+    plug-in has heard nothing but zeros before the export, and every export gets the same
+    input however long the engine ran before. */
+class ArdourVst3Host : public ArdourHost
+{
+protected:
+    static constexpr const char* exportPresetId = "5d0c6a2e-7f4b-4f0e-9a57-1b2c3d4e5f60";
+
+    std::vector<std::string> environment()
+    {
+        const std::string home = folder.file ("home");
+        return { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+                 "VST3_PATH=" + folder.file ("vst3"), "LXVST_PATH=" + folder.file ("vst"),
+                 "LD_LIBRARY_PATH=/usr/lib/ardour7", "DISPLAY=" };
+    }
+
+    /** A private home with an export preset for float WAV, the plug-ins copied where Ardour
+        looks and made older than the scan caches. */
+    void prepare (const std::string& bundle, const std::string& vst2Module)
+    {
+        fs::create_directories (folder.file ("home/.config/ardour7/export"));
+        writeFile (folder.file ("home/.config/ardour7/export/qvtest.preset"),
+                   std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportPreset id=\"") + exportPresetId
+                       + "\" name=\"qvtest float\">\n"
+                         "  <ExportFormat id=\"20b4ab09-6452-4cb3-bd66-b921cdbd2942\"/>\n"
+                         "  <ExportFilename><Folder relative=\"1\" path=\"export\"/>"
+                         "<Field name=\"timespan\" enabled=\"1\"/></ExportFilename>\n</ExportPreset>\n");
+        fs::create_directories (folder.file ("home/.config/ardour7/scripts"));
+        writeFile (folder.file ("home/.config/ardour7/scripts/qv_test_burst.lua"),
+                   "ardour { [\"type\"] = \"dsp\", name = \"QV Test Burst\", category = \"Utility\", license = \"MIT\",\n"
+                   "         author = \"qvtest\", description = \"440 Hz for 0.1 s from the session start\" }\n"
+                   "function dsp_ioconfig () return { { audio_in = -1, audio_out = -1 } } end\n"
+                   "function dsp_run (ins, outs, n_samples)\n"
+                   "  local rolling = Session:transport_rolling ()\n"
+                   "  local start = Session:transport_sample ()\n"
+                   "  local a = {}\n"
+                   "  for s = 1, n_samples do\n"
+                   "    local p = start + s - 1\n"
+                   "    if rolling and p < 4800 then a[s] = 0.5 * math.sin (2 * math.pi * 440 * p / 48000) else a[s] = 0 end\n"
+                   "  end\n"
+                   "  for c = 1, #outs do outs[c]:set_table (a, n_samples) end\n"
+                   "end\n");
+        fs::create_directories (folder.file ("vst3"));
+        fs::copy (bundle, folder.file ("vst3/QV-DelayTX.vst3"), fs::copy_options::recursive);
+        // The starter presets where scripts/main-job.sh installs them for hosts to list.
+        fs::create_directories (folder.file ("home/.vst3/presets/Quarvel"));
+        fs::copy (bundle + "/Contents/Resources/Presets/Quarvel/QV-Delay TX", folder.file ("home/.vst3/presets/Quarvel/QV-Delay TX"),
+                  fs::copy_options::recursive);
+        const auto old = fs::file_time_type::clock::now() - std::chrono::minutes (1);
+        for (const auto& entry : fs::recursive_directory_iterator (folder.file ("vst3")))
+            fs::last_write_time (entry.path(), old);
+        if (! vst2Module.empty())
+        {
+            fs::create_directories (folder.file ("vst"));
+            fs::copy_file (vst2Module, folder.file ("vst/QV-DelayTX.so"));
+            fs::last_write_time (folder.file ("vst/QV-DelayTX.so"), old);
+        }
+    }
+
+    static std::string exportLines (const std::string& folderPath, const std::string& name)
+    {
+        std::ostringstream s;
+        s << "local e = Session:simple_export()\n"
+          << "e:set_folder([[" << folderPath << "]])\n"
+          << "e:set_name('" << name << "')\n"
+          << "e:set_range(0, 48000)\n"
+          << "if e:set_preset('" << exportPresetId << "') and e:run_export() then say('EXPORTED') end\n";
+        return s.str();
+    }
+
+    /** Creates a session with the plug-in of this type, lists it, sets fDelayLeft and exports. */
+    static std::string createScript (const std::string& session, const std::string& type, const std::string& out)
+    {
+        std::ostringstream s;
+        s << sayUnbuffered
+          << "if not create_session([[" << session << "]], 'qvtest', 48000) then say('FAIL', 'no session') quit() end\n"
+          << "local info = nil\n"
+          << "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+          << "  if p.type == ARDOUR.PluginType." << type << " and p.name == 'QV-Delay TX' then info = p end\n"
+          << "end\n"
+          << "if not info then say('FAIL', 'not scanned') close_session() quit() end\n"
+          << "say('SCANNED', info.name, info.unique_id)\n"
+          << "track = Session:new_audio_track(2, 2, nil, 1, 'T', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()\n"
+          << "proc = ARDOUR.LuaAPI.new_plugin(Session, info.unique_id, ARDOUR.PluginType." << type << ", '')\n"
+          << "if proc:isnil() then say('FAIL', 'not instantiated') close_session() quit() end\n"
+          << "track:add_processor_by_index(proc, 0, nil, true)\n"
+          << "burst = ARDOUR.LuaAPI.new_luaproc(Session, 'QV Test Burst')\n"
+          << "if burst:isnil() then say('FAIL', 'no burst generator') close_session() quit() end\n"
+          << "track:add_processor_by_index(burst, 0, nil, true)\n"
+          << "local plugin = proc:to_insert():plugin(0)\n"
+          << "say('PLUGIN', plugin:name(), plugin:maker(), plugin:parameter_count())\n"
+          << "for i = 0, plugin:parameter_count() - 1 do say('PARAM', i, plugin:parameter_label(i)) end\n"
+          << "ARDOUR.LuaAPI.set_processor_param(proc, 12, 0.25)\n"
+          << exportLines (out, "first")
+          << "Session:save_state('', false, false, false, false, false)\n"
+          << "say('SAVED')\n"
+          << dropReferences
+          << "close_session()\n";
+        return s.str();
+    }
+
+    /** Reports leave unbuffered: what was said before an abort at exit still arrives. */
+    static constexpr const char* sayUnbuffered =
+        "io.stdout:setvbuf('no')\n"
+        "local function say(...) print(table.concat({'QVTEST', ...}, '|')) end\n";
+
+    /** Lua's references to the session's objects go before the session closes: collected
+        after it (at exit), they are freed a second time and luasession aborts. */
+    static constexpr const char* dropReferences =
+        "info = nil track = nil proc = nil plugin = nil burst = nil e = nil collectgarbage() collectgarbage()\n";
+
+    /** Reopens the session, reads fDelayLeft back and exports again. */
+    static std::string reloadScript (const std::string& session, const std::string& out)
+    {
+        std::ostringstream s;
+        s << sayUnbuffered
+          << "if not load_session([[" << session << "]], 'qvtest') then say('FAIL', 'no reload') quit() end\n"
+          << "local proc = Session:route_by_name('T'):nth_plugin(1)\n"
+          << "if proc:isnil() then say('FAIL', 'plug-in gone') close_session() quit() end\n"
+          << "say('RELOADED', (ARDOUR.LuaAPI.get_processor_param(proc, 12, true)))\n"
+          << exportLines (out, "reloaded")
+          << "local plugin = proc:to_insert():plugin(0)\n"
+          << "local preset = plugin:preset_by_label('Slap-back')\n"
+          << "if preset and plugin:load_preset(preset) then say('PRESET', preset.uri, (ARDOUR.LuaAPI.get_processor_param(proc, 12, true))) end\n"
+          << "plugin = nil preset = nil proc = nil e = nil collectgarbage() collectgarbage()\n"
+          << "close_session()\n";
+        return s.str();
+    }
+
+    struct Run
+    {
+        ProcessResult result;
+        std::map<std::string, std::vector<std::vector<std::string>>> lines;
+
+        bool has (const std::string& kind) const { return lines.count (kind) > 0; }
+        const std::vector<std::string>& first (const std::string& kind) const
+        {
+            static const std::vector<std::string> none;
+            const auto found = lines.find (kind);
+            return found != lines.end() ? found->second.front() : none;
+        }
+    };
+
+    Run runScript (const std::string& name, const std::string& script)
+    {
+        writeFile (folder.file (name), script);
+        Run run;
+        run.result = runProcess ("/usr/bin/timeout", { "180", ardourLua, folder.file (name) }, environment());
+        std::istringstream lines (run.result.out);
+        for (std::string line; std::getline (lines, line);)
+        {
+            const auto fields = split (line, '|');
+            if (fields.size() >= 2 && fields[0] == "QVTEST")
+                run.lines[fields[1]].push_back (std::vector<std::string> (fields.begin() + 2, fields.end()));
+        }
+        return run;
+    }
+
+    /** Runs a script that exports into exportFolder until one run gets through its work (it
+        says `lastLine`, the report after its last step), at most three times, each from a
+        fresh session and export folder: ardour7-lua 7.3 now and then dies from heap
+        corruption of its own during an export or at exit, with either plug-in format
+        (valgrind shows its Lua bindings freeing the session's routes twice). A run that
+        died before its last report wrote nothing to be trusted; one that died after it
+        (while closing) did its work. */
+    Run runExporting (const std::string& name, const std::string& script, const std::string& exportFolder,
+                      const std::string& sessionFolder, const std::string& lastLine)
+    {
+        Run run;
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! sessionFolder.empty())
+                fs::remove_all (sessionFolder);
+            fs::remove_all (exportFolder);
+            run = runScript (name, script);
+            if (run.has ("EXPORTED") && run.has (lastLine))
+                break;
+            std::cerr << "ardour7-lua (" << name << ") did not get through, exit code " << run.result.exitCode
+                      << (attempt < 3 ? "; running it again" : "") << "\n" << run.result.err.substr (0, 2000) << "\n";
+        }
+        return run;
+    }
+
+    /** The one WAV file an export left in this folder. */
+    std::vector<float> exported (const std::string& exportFolder, int& channels)
+    {
+        channels = 0;
+        if (! fs::exists (exportFolder))
+            return {};
+        for (const auto& entry : fs::directory_iterator (exportFolder))
+            if (entry.path().extension() == ".wav")
+                return floatWavSamples (readFile (entry.path().string()), channels);
+        return {};
+    }
+};
+
+TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSession)
+{
+    const std::string bundle = ourVst3BundlePath();
+    const std::string vst2 = ourModulePath();
+    if (bundle.empty() || vst2.empty())
+        GTEST_SKIP() << "the VST3 bundle or the VST 2.4 module is not built in QV_BUILD_DIR";
+
+    prepare (bundle, vst2);
+
+    // Ardour's VST3 scanner reads the bundle and keeps the class ID a host uses to find the
+    // replacement for the VST 2.4 module ('qT02', "QV-Delay TX").
+    const auto scan = runProcess ("/usr/bin/timeout", { "60", "/usr/lib/ardour7/ardour-vst3-scanner", "-f",
+                                                        folder.file ("vst3/QV-DelayTX.vst3") }, environment());
+    EXPECT_EQ (scan.exitCode, 0) << scan.out << scan.err;
+    const auto vst2Scan = runProcess ("/usr/bin/timeout", { "60", vstScanner, "-f", folder.file ("vst/QV-DelayTX.so") }, environment());
+    EXPECT_EQ (vst2Scan.exitCode, 0) << vst2Scan.out << vst2Scan.err;
+
+    const auto first = runExporting ("vst3.lua", createScript (folder.file ("session3"), "VST3", folder.file ("out3")),
+                                     folder.file ("out3"), folder.file ("session3"), "SAVED");
+    ASSERT_TRUE (first.has ("SCANNED")) << first.result.out << first.result.err;
+    EXPECT_EQ (first.first ("SCANNED"), (std::vector<std::string> { "QV-Delay TX", "5653547154303271762D64656C617920" }));
+    EXPECT_EQ (first.first ("PLUGIN"), (std::vector<std::string> { "QV-Delay TX", "Quarvel", "36" }));
+
+    std::vector<std::string> names;
+    for (const auto& fields : first.lines.at ("PARAM"))
+        names.push_back (fields.size() > 1 ? fields[1] : std::string());
+    const std::vector<std::string> expectedNames {
+        "Power", "Input left", "Input right", "Input stereo", "Stereo mode", "Link mode", "Ping-pong",
+        "Left pre-delay", "Right pre-delay", "Tempo sync", "Triplet", "Dotted", "Left delay time", "Right delay time",
+        "Left feedback", "Right feedback", "Left pan", "Right pan", "Left filter on", "Left low-pass",
+        "Left high-pass", "Left band-pass", "Right filter on", "Right low-pass", "Right high-pass", "Right band-pass",
+        "Left filter frequency", "Left resonance", "Right filter frequency", "Right resonance", "Left mix",
+        "Right mix", "Left output", "Right output", "Volume (not used)", "Mix (not used)",
+    };
+    EXPECT_EQ (names, expectedNames);
+    EXPECT_TRUE (first.has ("SAVED")) << first.result.out << first.result.err;
+
+    const auto viaVst2 = runExporting ("vst2.lua", createScript (folder.file ("session2"), "LXVST", folder.file ("out2")),
+                                       folder.file ("out2"), folder.file ("session2"), "SAVED");
+
+    int channels3 = 0, channels2 = 0;
+    const auto samples3 = exported (folder.file ("out3"), channels3);
+    const auto samples2 = exported (folder.file ("out2"), channels2);
+    ASSERT_EQ (channels3, 2) << first.result.out << first.result.err;
+    ASSERT_EQ (channels2, 2) << viaVst2.result.out << viaVst2.result.err;
+    ASSERT_EQ (samples3.size(), 2u * 48000u);
+    ASSERT_EQ (samples2.size(), samples3.size());
+
+    // The left echo comes a quarter second after the burst: the left channel has the dry
+    // half of the burst (the right one dry and its undelayed wet half, full scale), then
+    // nothing until the echo, which the right channel does not have.
+    const auto peak = [&samples3] (size_t channel, size_t from, size_t to) {
+        float p = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            p = std::max (p, std::abs (samples3[2 * i + channel]));
+        return p;
+    };
+    // (The export may begin a little before the transport's first rolling sample.)
+    size_t start = 0;
+    while (start < 24000 && std::abs (samples3[2 * start + 1]) < 1e-3f)
+        ++start;
+    ASSERT_LT (start, 2048u);
+    EXPECT_NEAR (peak (0, start, start + 4800), 0.25f, 0.01f);
+    EXPECT_NEAR (peak (1, start, start + 4800), 0.5f, 0.01f);
+    EXPECT_LT (peak (0, start + 4900, start + 11900), 1e-6f);
+    EXPECT_NEAR (peak (0, start + 12000, start + 16800), 0.25f, 0.01f);
+    EXPECT_LT (peak (1, start + 4900, 48000), 1e-6f);
+
+    size_t differing = 0;
+    for (size_t i = 0; i < samples3.size(); ++i)
+        differing += std::memcmp (&samples3[i], &samples2[i], sizeof (float)) != 0 ? 1 : 0;
+    EXPECT_EQ (differing, 0u) << "samples differ between the VST3 and the VST 2.4 export";
+
+    // The session keeps the parameter values beside the plug-in's state: with fDelayLeft's
+    // value taken out, only the state can bring the quarter second back.
+    const std::string sessionFile = folder.file ("session3/qvtest.ardour");
+    std::string session = readFile (sessionFile);
+    const std::string port12 = "<Port id=\"12\" value=\"0.25\"/>";
+    ASSERT_NE (session.find (port12), std::string::npos) << session;
+    session.erase (session.find (port12), port12.size());
+    writeFile (sessionFile, session);
+
+    const auto reload = runExporting ("reload.lua", reloadScript (folder.file ("session3"), folder.file ("outr")),
+                                      folder.file ("outr"), std::string(), "PRESET");
+    ASSERT_TRUE (reload.has ("RELOADED")) << reload.result.out << reload.result.err;
+    EXPECT_EQ (std::atof (reload.first ("RELOADED").at (0).c_str()), 0.25);
+    int channelsR = 0;
+    const auto samplesR = exported (folder.file ("outr"), channelsR);
+    ASSERT_EQ (samplesR.size(), samples3.size()) << reload.result.out << reload.result.err;
+
+    // Where the burst begins in an export may move between sessions; from there on the
+    // reloaded session sounds exactly as the first one.
+    size_t startR = 0;
+    while (startR < 24000 && std::abs (samplesR[2 * startR + 1]) < 1e-3f)
+        ++startR;
+    ASSERT_LT (startR, 2048u);
+    const size_t common = samples3.size() / 2 - std::max (start, startR);
+    size_t firstDifference = common;
+    for (size_t i = 0; i < 2 * common && firstDifference == common; ++i)
+        if (std::memcmp (&samplesR[2 * startR + i], &samples3[2 * start + i], sizeof (float)) != 0)
+            firstDifference = i / 2;
+    EXPECT_EQ (firstDifference, common) << "the reloaded session sounds different from frame " << firstDifference
+                                        << " after the burst (burst at " << start << " and " << startR << ")";
+
+    // Ardour lists the starter presets and loads one: "Slap-back" sets the left delay to 95 ms.
+    ASSERT_TRUE (reload.has ("PRESET")) << reload.result.out << reload.result.err;
+    EXPECT_EQ (reload.first ("PRESET").at (0), "VST3-S:5653547154303271762D64656C617920:Slap-back");
+    EXPECT_NEAR (std::atof (reload.first ("PRESET").at (1).c_str()), 0.095, 1e-6);
 }
 
 } // namespace

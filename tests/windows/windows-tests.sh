@@ -6,6 +6,8 @@
 #   prefix                 install Wine (64-bit) and make a fresh Wine prefix
 #   checks                 64-bit: entry, record, dispatcher, chunks, audio, unload
 #   scenario <so> <host>   64-bit: the scenario against the Linux module, byte for byte
+#   vst3 <so> <host>       64-bit: a VST3 session against the Linux VST3 module, byte for byte;
+#                          the VST3 view in a host window
 #   editor                 64-bit: editor in host windows, screenshot, frame resizing
 #   hosting                64-bit: the Win32 window rules in process, the editor resizing itself
 #   threads                64-bit: first entry calls on worker threads, then the GUI thread
@@ -34,6 +36,9 @@ host64="$root/build-win64/qv-wintest.exe"
 host32="$root/build-win32/qv-wintest.exe"
 clapscenario64="$root/build-win64/qv-clap-scenario.exe"
 clapscenario32="$root/build-win32/qv-clap-scenario.exe"
+vst3dll64="$root/build-win-vst3/QV-DelayTX.vst3/Contents/x86_64-win/QV-DelayTX.vst3"
+vst3host64="$root/build-win64/qv-vst3-render.exe"
+vst3sdk=/usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK
 wine64=/usr/lib/wine/wine64
 
 . "$root/scripts/apt-wait.sh"
@@ -201,7 +206,9 @@ step_build() {
   build_test_host i686-w64-mingw32 "$host32"
   build_clap_scenario x86_64-w64-mingw32 "$clapscenario64"
   build_clap_scenario i686-w64-mingw32 "$clapscenario32"
-  ls -l "$dll32" "$dll64"
+  x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -isystem "$vst3sdk" \
+    "$here/Vst3RenderHost.cpp" -o "$vst3host64" -static -static-libgcc -static-libstdc++
+  ls -l "$dll32" "$dll64" "$vst3dll64"
 }
 
 # boot_prefix <prefix> <what> <wineboot command...>: makes the prefix. wineboot's
@@ -330,6 +337,20 @@ step_clap_scenario() {
   run_clap_scenario "$1" "$2" 64 "$WINEPREFIX" "${in_x[@]}" "$wine64"
 }
 
+# The same VST3 session through the Linux VST3 module and the 64-bit Windows
+# one: class ID, parameter texts, every output sample and the state; then the
+# Windows module's view in a host window.
+step_vst3() {   # step_vst3 <linux VST3 module> <linux render host>
+  local win="$work/vst3-windows64.bin" lin="$work/vst3-linux.bin"
+  rm -f "$win" "$lin"
+  wine_run "$WINEPREFIX" "qv-vst3-render" "${in_x[@]}" "$wine64" "$vst3host64" "$(winpath "$vst3dll64")" "$(winpath "$win")"
+  "$2" "$1" "$lin"
+  cmp "$lin" "$win" || fail "the Windows VST3 module's session differs from the Linux one's"
+  echo "ok   the 64-bit Windows VST3 module renders the Linux module's session byte for byte ($(stat -c %s "$lin") bytes)"
+  # The view in a host's HWND: attached, the editor's size, its window inside the host's.
+  wine_run "$WINEPREFIX" "qv-vst3-render --editor" "${in_x[@]}" "$wine64" "$vst3host64" "$(winpath "$vst3dll64")" --editor
+}
+
 step_editor() {
   local shot="$work/editor-windows.bmp"
   rm -f "$shot" "$shot.editor.bmp"
@@ -409,6 +430,7 @@ case "$step" in
   scenario) step_scenario "$@" ;;
   clapscenario) step_clap_scenario "$@" ;;
   clapscenario32) step_clap_scenario32 "$@" ;;
+  vst3) step_vst3 "$@" ;;
   editor) step_editor ;;
   hosting) step_hosting ;;
   threads) step_threads ;;

@@ -1,0 +1,164 @@
+// The editor in JUCE's VST3 host window on an X server of the test's own: a real pointer
+// drag (xdotool) on the left feedback knob reaches the host as beginEdit, performEdit and
+// endEdit, in that order, on the host's message thread (where the host calls the view and
+// the controller), and the processor takes the value.
+#include "tests/vst3/Vst3TestSupport.h"
+#include "tests/editorhost/EditorHostFixture.h"
+#include "tests/editorhost/PointerDriver.h"
+#include "tests/editorhost/XvfbServer.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RunProcess.h"
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace v3test;
+
+namespace
+{
+/** What the host heard from the plug-in, in order. */
+struct HostHeard : juce::AudioProcessorListener
+{
+    struct Event
+    {
+        char kind;   // 'b' begin, 'p' perform, 'e' end
+        int index;
+        float value;
+        bool onMessageThread;
+    };
+
+    void add (char kind, int index, float value)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        events.push_back ({ kind, index, value, juce::MessageManager::existsAndIsCurrentThread() });
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { add ('p', index, value); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ('b', index, 0.0f); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ('e', index, 0.0f); }
+
+    std::vector<Event> all()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return events;
+    }
+
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+/** The bare X server has no window manager: the atoms one would make (and that JUCE asks
+    for without making them) are made here, on a connection kept open for the test. JUCE
+    in this host process installs no X error handler; Xlib's default one would end the
+    test at the first error, so this one counts and continues. */
+struct WindowManagerAtoms
+{
+    WindowManagerAtoms()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_TAKE_FOCUS", "UTF8_STRING",
+                                  "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_ICON",
+                                  "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_USER_TIME",
+                                  "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED", "_MOTIF_WM_HINTS",
+                                  "_XEMBED", "_XEMBED_INFO", "XdndAware" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+        previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { ++errors; return 0; });
+    }
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    Display* display = nullptr;
+    XErrorHandler previous = nullptr;
+    static inline std::atomic<int> errors { 0 };
+};
+
+TEST (Vst3Editor, AKnobDragReachesTheHostAsOneEditOnItsThread)
+{
+    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
+
+    // The server outlives JUCE's connections to it, which close when JUCE shuts down at the
+    // end of the program.
+    static edhost::XvfbServer server;
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+    // Both JUCE copies (the host's here, the plug-in's in its module) open their display
+    // when the first window is made, from this.
+    ::setenv ("DISPLAY", server.name().c_str(), 1);
+    static const WindowManagerAtoms atoms;
+    ASSERT_NE (atoms.display, nullptr);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto vst3 = loadVst3();
+    ASSERT_NE (vst3->instance, nullptr) << vst3->error;
+    HostHeard heard;
+    vst3->instance->addListener (&heard);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), edhost::Layout::editor.width);
+    EXPECT_EQ (editor->getHeight(), edhost::Layout::editor.height);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    qvtest::pumpMessagesFor (1500);
+    ASSERT_NE (editor->getPeer(), nullptr);
+    const auto window = (unsigned long) reinterpret_cast<uintptr_t> (editor->getPeer()->getNativeHandle());
+
+    // The knob turned all the way up, the pointer moving while the host runs its loop.
+    qvtest::TempFolder scratch;
+    const edhost::PointerDriver pointer (server, scratch.path());
+    const auto& knob = edhost::Layout::feedbackKnob;
+    std::atomic<bool> dragged { false };
+    std::thread user ([&] {
+        pointer.drag (window, { { knob.x + 2, knob.y + 15 }, { knob.x + 16, knob.y }, { knob.x + 31, knob.y + 30 } }, 0.25);
+        dragged = true;
+    });
+    while (! dragged)
+        qvtest::pumpMessagesFor (20);
+    user.join();
+    qvtest::pumpMessagesFor (1000);
+
+    const auto events = heard.all();
+    ASSERT_FALSE (events.empty()) << "the host heard nothing of the drag";
+    EXPECT_EQ (events.front().kind, 'b');
+    EXPECT_EQ (events.back().kind, 'e');
+    int performs = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& e = events[i];
+        SCOPED_TRACE (i);
+        EXPECT_EQ (e.index, edhost::Layout::fFeedbackLeft) << "only the dragged knob's parameter";
+        EXPECT_TRUE (e.onMessageThread) << "on the host's thread";
+        if (e.kind == 'p')
+        {
+            ++performs;
+            EXPECT_GT (i, 0u);
+            EXPECT_LT (i + 1, events.size()) << "every perform lies between begin and end";
+        }
+    }
+    EXPECT_GT (performs, 1);
+    EXPECT_EQ (std::count_if (events.begin(), events.end(), [] (const auto& e) { return e.kind == 'b'; }), 1);
+    EXPECT_EQ (std::count_if (events.begin(), events.end(), [] (const auto& e) { return e.kind == 'e'; }), 1);
+
+    // The last value is the top of the turn, in the host's parameter and in the plug-in.
+    const auto& lastPerform = *std::find_if (events.rbegin(), events.rend(), [] (const auto& e) { return e.kind == 'p'; });
+    EXPECT_EQ (lastPerform.value, 1.0f);
+    EXPECT_EQ (vst3->controller->getParamNormalized (edhost::Layout::fFeedbackLeft), 1.0);
+    EXPECT_EQ (vst3->instance->getParameters()[edhost::Layout::fFeedbackLeft]->getValue(), 1.0f);
+
+    vst3->instance->removeListener (&heard);
+    editor.reset();
+    qvtest::pumpMessagesFor (200);
+}
+}

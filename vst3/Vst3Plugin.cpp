@@ -1,0 +1,918 @@
+#include "vst3/Vst3Plugin.h"
+#include "vst3/Vst3Identity.h"
+#include "vst3/Vst3State.h"
+#include "vst3/Vst3View.h"
+#include "core/MessageThread.h"
+#include "core/StateEnvelope.h"
+#include "editor/DemoEditorComponent.h"
+#include "processor/DemoJuceFilter.h"
+#include "processor/ValueText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+    constexpr int32 numPrograms = ParameterTable::numPrograms;
+    constexpr int32 lastProgram = numPrograms - 1;
+
+    int programFromNormalized (ParamValue v) noexcept
+    {
+        if (! (v > 0.0))
+            return 0;
+
+        return (int) std::min<double> (lastProgram, std::floor (v * lastProgram + 0.5));
+    }
+
+    ParamValue normalizedFromProgram (int program) noexcept
+    {
+        return (ParamValue) program / (ParamValue) lastProgram;
+    }
+
+    bool isValueParameter (ParamID id) noexcept
+    {
+        return id < (ParamID) ParameterTable::numParameters;
+    }
+
+    const char* unitText (ParameterTable::Unit unit) noexcept
+    {
+        return unit == ParameterTable::Unit::seconds ? "s" : "";
+    }
+}
+
+//==============================================================================
+Vst3Plugin::Vst3Plugin()
+{
+    processor = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
+    processor->numInputChannels = 2;
+    processor->numOutputChannels = 2;
+    processor->attachHost (this);
+    driver = std::make_unique<BlockDriver> (*processor);
+    processor->reserveForSampleRate (sampleRate);
+
+    followProcessorValues();
+    waitingCalls.reserve (256);
+    deliveringCalls.reserve (256);
+    gestureParameters.reserve (ParameterTable::numParameters);
+}
+
+Vst3Plugin::~Vst3Plugin()
+{
+    processor->attachHost (nullptr);
+    driver.reset();
+    processor.reset();
+}
+
+FUnknown* Vst3Plugin::create()
+{
+    // Counted as an instance from here on; the last release ends it.
+    MessageThread::acquire();
+
+    try
+    {
+        Vst3Plugin* plugin = nullptr;
+
+        // Made on the message thread, as it is deleted there: the
+        // processor's timer belongs to that thread.
+        MessageThread::callSync ([&plugin]
+        {
+            try
+            {
+                plugin = new Vst3Plugin();
+            }
+            catch (...)
+            {
+                plugin = nullptr;
+            }
+        });
+
+        if (plugin == nullptr)
+            MessageThread::release();
+
+        return plugin != nullptr ? static_cast<IComponent*> (plugin) : nullptr;
+    }
+    catch (...)
+    {
+        MessageThread::release();
+        return nullptr;
+    }
+}
+
+DemoJuceFilter& Vst3Plugin::getProcessor() noexcept
+{
+    return *processor;
+}
+
+//==============================================================================
+tresult PLUGIN_API Vst3Plugin::queryInterface (const TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+
+    void* found = nullptr;
+
+    if (vst3::isIid (iid, FUnknown_iid) || vst3::isIid (iid, IPluginBase_iid) || vst3::isIid (iid, IComponent_iid))
+        found = static_cast<IComponent*> (this);
+    else if (vst3::isIid (iid, IAudioProcessor_iid))
+        found = static_cast<IAudioProcessor*> (this);
+    else if (vst3::isIid (iid, IEditController_iid))
+        found = static_cast<IEditController*> (this);
+    else if (vst3::isIid (iid, IUnitInfo_iid))
+        found = static_cast<IUnitInfo*> (this);
+
+    *obj = found;
+
+    if (found == nullptr)
+        return kNoInterface;
+
+    addRef();
+    return kResultOk;
+}
+
+uint32 PLUGIN_API Vst3Plugin::addRef()
+{
+    return refCount.add();
+}
+
+uint32 PLUGIN_API Vst3Plugin::release()
+{
+    const uint32 left = refCount.remove();
+
+    if (left == 0)
+    {
+        // Timers fire on the message thread; deleting there means no timer
+        // callback can be running on this instance while it goes away.
+        MessageThread::callSync ([this] { delete this; });
+        MessageThread::release();
+    }
+
+    return left;
+}
+
+//==============================================================================
+tresult PLUGIN_API Vst3Plugin::initialize (FUnknown*)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::terminate()
+{
+    setComponentHandler (nullptr);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getControllerClassId (TUID)
+{
+    // The component is its own controller.
+    return kResultFalse;
+}
+
+tresult PLUGIN_API Vst3Plugin::setIoMode (IoMode)
+{
+    return kResultOk;
+}
+
+int32 PLUGIN_API Vst3Plugin::getBusCount (MediaType type, BusDirection)
+{
+    return type == kAudio ? 1 : 0;
+}
+
+tresult PLUGIN_API Vst3Plugin::getBusInfo (MediaType type, BusDirection dir, int32 index, BusInfo& bus)
+{
+    if (type != kAudio || index != 0)
+        return kInvalidArgument;
+
+    bus.mediaType = kAudio;
+    bus.direction = dir;
+    bus.channelCount = 2;
+    vst3::copyToUtf16 (dir == kInput ? "Input" : "Output", bus.name, 128);
+    bus.busType = kMain;
+    bus.flags = BusInfo::kDefaultActive;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getRoutingInfo (RoutingInfo&, RoutingInfo&)
+{
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst3Plugin::activateBus (MediaType type, BusDirection, int32 index, TBool)
+{
+    return type == kAudio && index == 0 ? kResultOk : kInvalidArgument;
+}
+
+// Activation starts processing from silence (as a VST 2.4 resume after a
+// suspend does); the driver prepares and releases under the lock each block
+// holds.
+tresult PLUGIN_API Vst3Plugin::setActive (TBool state)
+{
+    if (state)
+        driver->start (sampleRate, maximumBlockSize, BlockDriver::History::forget);
+    else
+        driver->stop();
+
+    return kResultOk;
+}
+
+//==============================================================================
+tresult PLUGIN_API Vst3Plugin::setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
+                                                   SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (numIns == 1 && numOuts == 1 && inputs != nullptr && outputs != nullptr
+        && inputs[0] == SpeakerArr::kStereo && outputs[0] == SpeakerArr::kStereo)
+        return kResultTrue;
+
+    return kResultFalse;
+}
+
+tresult PLUGIN_API Vst3Plugin::getBusArrangement (BusDirection, int32 index, SpeakerArrangement& arr)
+{
+    if (index != 0)
+        return kInvalidArgument;
+
+    arr = SpeakerArr::kStereo;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::canProcessSampleSize (int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+}
+
+// The delay lines get their length for the rate here, on the host's thread,
+// so that the blocks allocate nothing.
+tresult PLUGIN_API Vst3Plugin::setupProcessing (ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != kSample32)
+        return kResultFalse;
+
+    sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
+    maximumBlockSize = std::max (0, setup.maxSamplesPerBlock);
+    processor->reserveForSampleRate (sampleRate);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::setProcessing (TBool)
+{
+    // Hosts switch this around transport changes; the audio heard so far
+    // stays (only an activation forgets it).
+    return kResultOk;
+}
+
+uint32 PLUGIN_API Vst3Plugin::getTailSamples()
+{
+    // Echoes with feedback never end by themselves.
+    return kInfiniteTail;
+}
+
+//==============================================================================
+int32 Vst3Plugin::nextChangeOffset (int32 after) const noexcept
+{
+    int32 next = std::numeric_limits<int32>::max();
+
+    for (int q = 0; q < queueCount; ++q)
+    {
+        auto* queue = blockChanges->getParameterData (q);
+
+        if (queue == nullptr)
+            continue;
+
+        const int32 count = queue->getPointCount();
+
+        for (int32 i = queueCursor[(size_t) q]; i < count; ++i)
+        {
+            int32 offset = 0;
+            ParamValue value = 0.0;
+
+            if (queue->getPoint (i, offset, value) == kResultOk && offset > after)
+            {
+                next = std::min (next, offset);
+                break;
+            }
+        }
+    }
+
+    return next;
+}
+
+void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
+{
+    for (int q = 0; q < queueCount; ++q)
+    {
+        auto* queue = blockChanges->getParameterData (q);
+
+        if (queue == nullptr)
+            continue;
+
+        const ParamID id = queue->getParameterId();
+        const int32 count = queue->getPointCount();
+        auto& cursor = queueCursor[(size_t) q];
+
+        while (cursor < count)
+        {
+            int32 pointOffset = 0;
+            ParamValue value = 0.0;
+
+            if (queue->getPoint (cursor, pointOffset, value) != kResultOk)
+            {
+                ++cursor;
+                continue;
+            }
+
+            if (pointOffset > offset)
+                break;
+
+            ++cursor;
+
+            if (isValueParameter (id))
+            {
+                processor->setParameter ((int) id, (float) value);
+                shownValues[id].store (value, std::memory_order_relaxed);
+            }
+            else if (id == Vst3Identity::programParameterId)
+            {
+                const int program = programFromNormalized (value);
+                shownProgram.store (value, std::memory_order_relaxed);
+
+                // The host sends the program parameter again with later
+                // blocks: only a change of program loads its values.
+                if (program != processor->getCurrentProgram())
+                {
+                    processor->setCurrentProgram (program);
+                    followProcessorValues();
+                    restartWanted.store (true, std::memory_order_relaxed);
+                }
+            }
+        }
+    }
+}
+
+tresult PLUGIN_API Vst3Plugin::process (ProcessData& data)
+{
+    if (data.symbolicSampleSize != kSample32)
+        return kResultFalse;
+
+    blockContext = data.processContext;
+    blockChanges = data.inputParameterChanges;
+    queueCount = blockChanges != nullptr ? std::clamp (blockChanges->getParameterCount(), 0, (int32) maximumQueues) : 0;
+    std::fill (queueCursor.begin(), queueCursor.begin() + queueCount, 0);
+    segmentStart = 0;
+
+    const auto channelsOf = [] (AudioBusBuffers* buses, int32 count) -> float* const*
+    {
+        if (count < 1 || buses == nullptr || buses[0].numChannels != 2)
+            return nullptr;
+        return buses[0].channelBuffers32;
+    };
+
+    float* const* inputs = channelsOf (data.inputs, data.numInputs);
+    float* const* outputs = channelsOf (data.outputs, data.numOutputs);
+    const int32 frames = data.numSamples;
+
+    if (frames > 0 && outputs != nullptr)
+    {
+        // The block is cut where a parameter changes; each part runs with
+        // the values due at its first sample (a host's points come in the
+        // order of their offsets, queue by queue).
+        for (int32 position = 0; position < frames;)
+        {
+            const int32 next = std::min (frames, nextChangeOffset (position));
+            float* partIn[2] = { inputs != nullptr ? inputs[0] + position : nullptr,
+                                 inputs != nullptr ? inputs[1] + position : nullptr };
+            float* partOut[2] = { outputs[0] + position, outputs[1] + position };
+            segmentStart = position;
+
+            driver->process (inputs != nullptr ? partIn : nullptr, partOut, next - position, sampleRate, maximumBlockSize,
+                             [this, position] { applyChangesUpTo (position); });
+            position = next;
+        }
+
+        data.outputs[0].silenceFlags = 0;
+    }
+
+    // Changes at or after the block's end (or of a block without audio,
+    // which hosts send to pass on values alone) hold from now on.
+    if (queueCount > 0)
+    {
+        const juce::ScopedLock sl (processor->processLock);
+        applyChangesUpTo (std::numeric_limits<int32>::max());
+    }
+
+    blockContext = nullptr;
+    blockChanges = nullptr;
+    queueCount = 0;
+    return kResultOk;
+}
+
+//==============================================================================
+bool Vst3Plugin::queryHostPosition (HostPosition& position)
+{
+    // Asked from processBlock, on the audio thread, for the part of the
+    // block being processed.
+    if (! convertContext (blockContext, position))
+        return false;
+
+    if (segmentStart > 0)
+    {
+        const double seconds = (double) segmentStart / blockContext->sampleRate;
+        position.timeSeconds += seconds;
+
+        if ((blockContext->state & ProcessContext::kProjectTimeMusicValid) != 0
+            && (blockContext->state & ProcessContext::kTempoValid) != 0)
+            position.ppqPosition += seconds * blockContext->tempo / 60.0;
+    }
+
+    return true;
+}
+
+bool Vst3Plugin::convertContext (const ProcessContext* context, HostPosition& position) noexcept
+{
+    if (context == nullptr || ! (context->sampleRate > 0.0))
+        return false;
+
+    const uint32 state = context->state;
+    position.tempoBpm = (state & ProcessContext::kTempoValid) != 0 ? context->tempo : 0.0;
+
+    if ((state & ProcessContext::kTimeSigValid) != 0)
+    {
+        position.timeSigNumerator = context->timeSigNumerator;
+        position.timeSigDenominator = context->timeSigDenominator;
+    }
+    else
+    {
+        position.timeSigNumerator = 4;
+        position.timeSigDenominator = 4;
+    }
+
+    position.timeSeconds = (double) context->projectTimeSamples / context->sampleRate;
+    position.ppqPosition = (state & ProcessContext::kProjectTimeMusicValid) != 0 ? context->projectTimeMusic : 0.0;
+    position.barStartPpq = (state & ProcessContext::kBarPositionValid) != 0 ? context->barPositionMusic : 0.0;
+
+    // The frame rates the VST 2.4 module knows, by their VST 2.4 codes 0..5:
+    // 24, 25, 29.97, 30, 29.97 drop and 30 drop frames per second. Others
+    // count as no SMPTE information.
+    int32 code = 99;
+
+    if ((state & ProcessContext::kSmpteValid) != 0)
+    {
+        const uint32 fps = context->frameRate.framesPerSecond;
+        const bool pullDown = (context->frameRate.flags & FrameRate::kPullDownRate) != 0;
+        const bool drop = (context->frameRate.flags & FrameRate::kDropRate) != 0;
+
+        if (fps == 24 && ! pullDown && ! drop)
+            code = 0;
+        else if (fps == 25 && ! pullDown && ! drop)
+            code = 1;
+        else if (fps == 30)
+            code = drop ? (pullDown ? 4 : 5) : (pullDown ? 2 : 3);
+    }
+
+    static constexpr double framesPerSecond[] = { 24.0, 25.0, 30.0, 30.0, 30.0, 30.0 };
+
+    if (code != 99)
+    {
+        position.smpteFrameRate = code;
+        position.smpteStartSeconds = context->smpteOffsetSubframes / (80.0 * framesPerSecond[code]);
+    }
+    else
+    {
+        position.smpteFrameRate = 99;
+        position.smpteStartSeconds = 0.0;
+    }
+
+    position.recording = (state & ProcessContext::kRecording) != 0;
+    position.playing = (state & ProcessContext::kPlaying) != 0 || position.recording;
+    return true;
+}
+
+//==============================================================================
+tresult PLUGIN_API Vst3Plugin::getState (IBStream* state)
+{
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    try
+    {
+        juce::MemoryBlock chunk;
+        processor->getProgramState (chunk);
+
+        const uint8_t* text = nullptr;
+        size_t length = 0;
+
+        if (! StateEnvelope::unwrap (chunk.getData(), chunk.getSize(), text, length))
+            return kResultFalse;
+
+        return Vst3State::writeAll (*state, text, length) ? kResultOk : kResultFalse;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}
+
+tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
+{
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    try
+    {
+        std::vector<uint8_t> bytes;
+
+        if (! Vst3State::readAll (*state, bytes))
+            return kResultFalse;
+
+        const tresult result = loadState (bytes);
+
+        // A state may rename programs (a VST 2 bank renames them all): the
+        // host reads the program list again. It calls here on its own
+        // thread, where it takes calls back.
+        if (result == kResultOk && componentHandler != nullptr)
+        {
+            void* unitHandler = nullptr;
+
+            if (componentHandler->queryInterface (IUnitHandler_iid, &unitHandler) == kResultOk && unitHandler != nullptr)
+            {
+                static_cast<IUnitHandler*> (unitHandler)->notifyProgramListChange (Vst3Identity::programListId, kAllProgramInvalid);
+                static_cast<IUnitHandler*> (unitHandler)->release();
+            }
+        }
+
+        return result;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}
+
+tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return kResultFalse;
+
+    // A state the VST 2.4 module saved: its chunk goes where effSetChunk
+    // would put it, the bank as a bank and a program into the current program.
+    if (Vst3State::isVst2State (bytes.data(), bytes.size()))
+    {
+        Vst3State::Vst2Chunk chunk;
+
+        if (! Vst3State::findVst2Chunk (bytes.data(), bytes.size(), chunk) || chunk.size > (size_t) std::numeric_limits<int>::max())
+            return kResultFalse;
+
+        const auto document = AudioFilterBase::readXmlChunk (chunk.data, (int) chunk.size);
+        const char* expected = chunk.isBank ? DemoJuceFilter::bankTag : DemoJuceFilter::presetTag;
+
+        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (expected))
+            return kResultFalse;
+
+        if (chunk.isBank)
+            processor->setState (chunk.data, (int) chunk.size);
+        else
+            processor->setProgramState (chunk.data, (int) chunk.size);
+    }
+    else
+    {
+        // The program chunk's document text, up to its first zero byte.
+        const auto end = std::find (bytes.begin(), bytes.end(), (uint8_t) 0);
+        const size_t length = (size_t) (end - bytes.begin());
+
+        if (length == 0 || length > (size_t) std::numeric_limits<int>::max() - 16)
+            return kResultFalse;
+
+        juce::MemoryBlock chunk;
+        StateEnvelope::wrap (bytes.data(), length, chunk);
+        const auto document = AudioFilterBase::readXmlChunk (chunk.getData(), (int) chunk.getSize());
+
+        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
+            return kResultFalse;
+
+        processor->setProgramState (chunk.getData(), (int) chunk.getSize());
+    }
+
+    followProcessorValues();
+    return kResultOk;
+}
+
+void Vst3Plugin::followProcessorValues()
+{
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        shownValues[(size_t) i].store ((double) processor->getParameter (i), std::memory_order_relaxed);
+
+    shownProgram.store (normalizedFromProgram (processor->getCurrentProgram()), std::memory_order_relaxed);
+}
+
+tresult PLUGIN_API Vst3Plugin::setComponentState (IBStream*)
+{
+    // The component and the controller are one object: the state the host
+    // gave the component has set the values the controller shows already.
+    followProcessorValues();
+    return kResultOk;
+}
+
+//==============================================================================
+int32 PLUGIN_API Vst3Plugin::getParameterCount()
+{
+    return ParameterTable::numParameters + 1;
+}
+
+tresult PLUGIN_API Vst3Plugin::getParameterInfo (int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex > ParameterTable::numParameters)
+        return kInvalidArgument;
+
+    std::memset (&info, 0, sizeof info);
+    info.unitId = kRootUnitId;
+
+    if (paramIndex == ParameterTable::numParameters)
+    {
+        info.id = Vst3Identity::programParameterId;
+        vst3::copyToUtf16 ("Program", info.title, 128);
+        vst3::copyToUtf16 ("Program", info.shortTitle, 128);
+        info.stepCount = lastProgram;
+        info.defaultNormalizedValue = 0.0;
+        info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList | ParameterInfo::kCanAutomate;
+        return kResultOk;
+    }
+
+    const auto& row = ParameterTable::rows[paramIndex];
+    info.id = (ParamID) paramIndex;
+    vst3::copyToUtf16 (row.fullName, info.title, 128);
+    vst3::copyToUtf16 (row.shortName, info.shortTitle, 128);
+    vst3::copyToUtf16 (unitText (row.unit), info.units, 128);
+    info.stepCount = row.kind == ParameterTable::Kind::toggle ? 1 : 0;
+    info.defaultNormalizedValue = row.defaultValue;
+    info.flags = ParameterInfo::kCanAutomate;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getParamStringByValue (ParamID id, ParamValue valueNormalized, String128 string)
+{
+    if (string == nullptr)
+        return kInvalidArgument;
+
+    if (id == Vst3Identity::programParameterId)
+    {
+        vst3::copyToUtf16 (processor->getProgramName (programFromNormalized (valueNormalized)).toRawUTF8(), string, 128);
+        return kResultOk;
+    }
+
+    if (! isValueParameter (id))
+        return kInvalidArgument;
+
+    // The text the VST 2.4 module shows for the value.
+    vst3::copyToUtf16 (ValueText::fixed ((double) (float) valueNormalized, 2).toRawUTF8(), string, 128);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getParamValueByString (ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    if (string == nullptr)
+        return kInvalidArgument;
+
+    const juce::String text = juce::String::fromUTF8 (vst3::utf16ToUtf8 (string, 128).c_str()).trim();
+
+    if (id == Vst3Identity::programParameterId)
+    {
+        for (int p = 0; p < numPrograms; ++p)
+        {
+            if (processor->getProgramName (p) == text)
+            {
+                valueNormalized = normalizedFromProgram (p);
+                return kResultOk;
+            }
+        }
+
+        if (! text.containsOnly ("0123456789") || text.isEmpty())
+            return kResultFalse;
+
+        valueNormalized = normalizedFromProgram (std::clamp (text.getIntValue(), 0, lastProgram));
+        return kResultOk;
+    }
+
+    if (! isValueParameter (id) || ! text.containsAnyOf ("0123456789"))
+        return kResultFalse;
+
+    valueNormalized = std::clamp (ChunkText::parseNumber (text), 0.0, 1.0);
+    return kResultOk;
+}
+
+ParamValue PLUGIN_API Vst3Plugin::normalizedParamToPlain (ParamID id, ParamValue valueNormalized)
+{
+    if (id == Vst3Identity::programParameterId)
+        return (ParamValue) programFromNormalized (valueNormalized);
+
+    return valueNormalized;
+}
+
+ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue plainValue)
+{
+    if (id == Vst3Identity::programParameterId)
+        return normalizedFromProgram (std::clamp ((int) std::lround (plainValue), 0, lastProgram));
+
+    return plainValue;
+}
+
+ParamValue PLUGIN_API Vst3Plugin::getParamNormalized (ParamID id)
+{
+    if (isValueParameter (id))
+        return shownValues[id].load (std::memory_order_relaxed);
+
+    if (id == Vst3Identity::programParameterId)
+        return shownProgram.load (std::memory_order_relaxed);
+
+    return 0.0;
+}
+
+tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
+{
+    if (isValueParameter (id))
+    {
+        // What the host shows; the processor takes the value from the
+        // host's next block, at its sample offset.
+        shownValues[id].store (value, std::memory_order_relaxed);
+        return kResultOk;
+    }
+
+    if (id != Vst3Identity::programParameterId)
+        return kInvalidArgument;
+
+    // A program chosen in the host: its values are loaded now, as the VST
+    // 2.4 module's effSetProgram does, and the host reads them back.
+    shownProgram.store (value, std::memory_order_relaxed);
+    const int program = programFromNormalized (value);
+
+    if (program != processor->getCurrentProgram())
+    {
+        processor->setCurrentProgram (program);
+        followProcessorValues();
+        restartWanted.store (true, std::memory_order_relaxed);
+    }
+
+    deliverHostCalls();
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::setComponentHandler (IComponentHandler* handler)
+{
+    if (handler == componentHandler)
+        return kResultOk;
+
+    if (handler != nullptr)
+        handler->addRef();
+
+    auto* old = componentHandler;
+    componentHandler = handler;
+
+    if (old != nullptr)
+        old->release();
+
+    return kResultOk;
+}
+
+IPlugView* PLUGIN_API Vst3Plugin::createView (FIDString name)
+{
+    if (name == nullptr || std::strcmp (name, ViewType::kEditor) != 0)
+        return nullptr;
+
+    try
+    {
+        const std::lock_guard<std::mutex> lock (viewMutex);
+
+        if (view != nullptr)
+            return nullptr;
+
+        view = new Vst3View (*this);
+        return view;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void Vst3Plugin::viewClosed (Vst3View* closing)
+{
+    const std::lock_guard<std::mutex> lock (viewMutex);
+
+    if (view == closing)
+        view = nullptr;
+}
+
+//==============================================================================
+tresult PLUGIN_API Vst3Plugin::getUnitInfo (int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex != 0)
+        return kInvalidArgument;
+
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    vst3::copyToUtf16 ("Root", info.name, 128);
+    info.programListId = Vst3Identity::programListId;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getProgramListInfo (int32 listIndex, ProgramListInfo& info)
+{
+    if (listIndex != 0)
+        return kInvalidArgument;
+
+    info.id = Vst3Identity::programListId;
+    vst3::copyToUtf16 ("Programs", info.name, 128);
+    info.programCount = numPrograms;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getProgramName (ProgramListID listId, int32 programIndex, String128 name)
+{
+    if (listId != Vst3Identity::programListId || programIndex < 0 || programIndex >= numPrograms || name == nullptr)
+        return kInvalidArgument;
+
+    vst3::copyToUtf16 (processor->getProgramName (programIndex).toRawUTF8(), name, 128);
+    return kResultOk;
+}
+
+//==============================================================================
+// The editor's changes: the processor takes them at once (as in the VST 2.4
+// module); the host hears of them on its own thread.
+void Vst3Plugin::reportParameterChange (int index, float value)
+{
+    processor->setParameter (index, value);
+
+    if (! ParameterTable::isValidIndex (index))
+        return;
+
+    shownValues[(size_t) index].store ((double) value, std::memory_order_relaxed);
+    const auto id = (uint32) index;
+
+    if (gestureDepth == 0)
+    {
+        // A change outside a gesture is one edit of its own for the host.
+        queueHostCall ({ HostCall::Kind::beginEdit, id, 0.0 });
+        queueHostCall ({ HostCall::Kind::performEdit, id, (double) value });
+        queueHostCall ({ HostCall::Kind::endEdit, id, 0.0 });
+        return;
+    }
+
+    if (std::find (gestureParameters.begin(), gestureParameters.end(), index) == gestureParameters.end())
+    {
+        gestureParameters.push_back (index);
+        queueHostCall ({ HostCall::Kind::beginEdit, id, 0.0 });
+    }
+
+    queueHostCall ({ HostCall::Kind::performEdit, id, (double) value });
+}
+
+void Vst3Plugin::beginParameterGesture()
+{
+    ++gestureDepth;
+}
+
+void Vst3Plugin::endParameterGesture()
+{
+    if (gestureDepth == 0 || --gestureDepth > 0)
+        return;
+
+    for (const auto index : gestureParameters)
+        queueHostCall ({ HostCall::Kind::endEdit, (uint32) index, 0.0 });
+
+    gestureParameters.clear();
+}
+
+void Vst3Plugin::queueHostCall (const HostCall& call)
+{
+    const std::lock_guard<std::mutex> lock (hostCallMutex);
+    waitingCalls.push_back (call);
+}
+
+void Vst3Plugin::deliverHostCalls()
+{
+    {
+        const std::lock_guard<std::mutex> lock (hostCallMutex);
+        deliveringCalls.clear();
+        deliveringCalls.swap (waitingCalls);
+    }
+
+    auto* handler = componentHandler;
+
+    if (handler == nullptr)
+        return;
+
+    for (const auto& call : deliveringCalls)
+    {
+        switch (call.kind)
+        {
+            case HostCall::Kind::beginEdit:   handler->beginEdit (call.id); break;
+            case HostCall::Kind::performEdit: handler->performEdit (call.id, call.value); break;
+            case HostCall::Kind::endEdit:     handler->endEdit (call.id); break;
+            case HostCall::Kind::restart:     handler->restartComponent (kParamValuesChanged); break;
+        }
+    }
+
+    if (restartWanted.exchange (false))
+        handler->restartComponent (kParamValuesChanged);
+}

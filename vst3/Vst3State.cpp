@@ -1,0 +1,106 @@
+#include "vst3/Vst3State.h"
+
+using namespace Steinberg;
+
+namespace
+{
+    uint32_t readBigEndian (const uint8_t* p) noexcept
+    {
+        return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
+    }
+
+    bool hasMark (const uint8_t* p, const char* mark) noexcept
+    {
+        return std::memcmp (p, mark, 4) == 0;
+    }
+}
+
+bool Vst3State::readAll (IBStream& stream, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    uint8_t block[4096];
+
+    for (;;)
+    {
+        int32 got = 0;
+
+        if (stream.read (block, (int32) sizeof block, &got) != kResultOk && got <= 0)
+            return ! bytes.empty();
+
+        if (got <= 0)
+            return true;
+
+        if (bytes.size() + (size_t) got > maximumSize)
+            return false;
+
+        bytes.insert (bytes.end(), block, block + got);
+    }
+}
+
+bool Vst3State::writeAll (IBStream& stream, const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*> (data);
+
+    while (size > 0)
+    {
+        const int32 part = (int32) std::min<size_t> (size, 1u << 20);
+        int32 written = 0;
+
+        if (stream.write (const_cast<uint8_t*> (p), part, &written) != kResultOk || written <= 0)
+            return false;
+
+        p += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+bool Vst3State::isVst2State (const uint8_t* bytes, size_t size) noexcept
+{
+    return size >= 4 && hasMark (bytes, "VstW");
+}
+
+bool Vst3State::findVst2Chunk (const uint8_t* bytes, size_t size, Vst2Chunk& chunk) noexcept
+{
+    if (! isVst2State (bytes, size) || size < 8)
+        return false;
+
+    const uint32_t headerSize = readBigEndian (bytes + 4);
+
+    if (headerSize > size - 8)
+        return false;
+
+    const uint8_t* fx = bytes + 8 + headerSize;
+    const size_t left = size - 8 - headerSize;
+
+    // 'CcnK', the size of what follows, the kind, then version, the unique
+    // ID, the plug-in's version and the program count, 4 bytes each.
+    constexpr size_t commonHeader = 28;
+
+    if (left < commonHeader || ! hasMark (fx, "CcnK"))
+        return false;
+
+    size_t nameOrReserved;
+
+    if (hasMark (fx + 8, "FBCh"))
+        nameOrReserved = 128;
+    else if (hasMark (fx + 8, "FPCh"))
+        nameOrReserved = 28;
+    else
+        return false;
+
+    if (left < commonHeader + nameOrReserved + 4)
+        return false;
+
+    const uint32_t chunkSize = readBigEndian (fx + commonHeader + nameOrReserved);
+    const size_t start = commonHeader + nameOrReserved + 4;
+
+    if (chunkSize == 0 || chunkSize > left - start)
+        return false;
+
+    chunk.data = fx + start;
+    chunk.size = chunkSize;
+    chunk.isBank = hasMark (fx + 8, "FBCh");
+    return true;
+}

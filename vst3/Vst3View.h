@@ -1,0 +1,72 @@
+#pragma once
+#include "vst3/Vst3Base.h"
+#include <atomic>
+#include <juce_events/juce_events.h>
+#include <memory>
+
+class Vst3Plugin;
+class Vst3EditorWindow;
+
+/** The editor in the host's window: an X11 window ID on Linux, an HWND on
+    Windows. The editor itself runs on the module's message thread, as in
+    the other formats. What it asks of the host (the edits, a new size) is
+    handed over on the host's own thread: on Linux a timer registered with
+    the run loop the host offers through its frame, on Windows a timer on the
+    message thread, which there is the host's window thread. */
+class Vst3View final : public Steinberg::IPlugView,
+                       public Steinberg::IPlugViewContentScaleSupport
+#if ! defined(_WIN32)
+                     , public Steinberg::Linux::ITimerHandler
+#endif
+{
+public:
+    explicit Vst3View (Vst3Plugin& owner);
+    ~Vst3View();
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported (Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onWheel (float) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onKeyDown (Steinberg::char16, Steinberg::int16, Steinberg::int16) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onKeyUp (Steinberg::char16, Steinberg::int16, Steinberg::int16) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API onFocus (Steinberg::TBool) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API setFrame (Steinberg::IPlugFrame* frame) override;
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+
+    Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+
+    /** The host's thread: the edits and a new size for the host. */
+    void PLUGIN_API onTimer()
+#if ! defined(_WIN32)
+        override
+#endif
+        ;
+
+    /** The editor's window asks for this size (message thread). */
+    void editorResized (int width, int height);
+
+    static constexpr int hostTimerMs = 20;
+
+private:
+    void closeEditor();
+
+    Vst3Plugin& plugin;
+    vst3::RefCount refCount;
+    Steinberg::IPlugFrame* frame = nullptr;
+#if ! defined(_WIN32)
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+#endif
+    std::unique_ptr<Vst3EditorWindow> window;   // message thread only
+    std::unique_ptr<juce::Timer> windowsTimer;
+    bool open = false;
+
+    std::atomic<int> width, height;
+    std::atomic<bool> resizeWanted { false };
+};
