@@ -1,61 +1,51 @@
 #include "vst3/Vst3View.h"
 #include "vst3/Vst3Plugin.h"
 #include "core/AudioFilterEditor.h"
-#include "core/EditorContentScale.h"
 #include "core/HostWindowOps.h"
 #include "core/MessageThread.h"
 #include "core/PluginIdentity.h"
 #include "processor/DemoJuceFilter.h"
+#include "editor/EditorScale.h"
+#include "editor/ScaledEditorWindow.h"
 
+#include <cmath>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace Steinberg;
 
-/** The window the editor sits in, a child of the host's window, sized as
-    the editor; a press anywhere in the editor raises the host's frame. */
-class Vst3EditorWindow : public juce::Component
+/** The window the editor sits in, a child of the host's window, at the
+    editor's scale; a press anywhere in the editor raises the host's frame.
+    Sizes it needs go to the view, which asks the host's frame on the host's
+    thread; before the window is in the host's, a new scale is taken at once. */
+class Vst3EditorWindow : public ScaledEditorWindow
 {
 public:
-    Vst3EditorWindow (juce::Component* editorToOwn, Vst3View& viewToTell) : view (viewToTell)
+    Vst3EditorWindow (juce::Component* editorToOwn, int hostStep, Vst3View& viewToTell)
+        : ScaledEditorWindow (editorToOwn, hostStep), view (viewToTell)
     {
-        setOpaque (true);
-        editorToOwn->setOpaque (true);
-        editorToOwn->setVisible (true);
-        setBounds (editorToOwn->getBounds());
-        editorToOwn->setTopLeftPosition (0, 0);
-        addAndMakeVisible (editorToOwn);
-        addMouseListener (this, true);
     }
 
-    ~Vst3EditorWindow() override
+    void mouseDown (const juce::MouseEvent& e) override
     {
-        removeMouseListener (this);
-        deleteAllChildren();
-    }
+        ScaledEditorWindow::mouseDown (e);
 
-    juce::Component* getEditor() const { return getChildComponent (0); }
-
-    void resized() override
-    {
-        // A host that destroyed its window first took this one with it.
-        if (getWidth() <= 0 || getHeight() <= 0)
-            return;
-
-        if (auto* child = getChildComponent (0))
-            child->setBounds (0, 0, getWidth(), getHeight());
-    }
-
-    void childBoundsChanged (juce::Component* child) override
-    {
-        child->setTopLeftPosition (0, 0);
-        setSize (child->getWidth(), child->getHeight());
-        view.editorResized (child->getWidth(), child->getHeight());
-    }
-
-    void mouseDown (const juce::MouseEvent&) override
-    {
         if (auto* peer = getPeer())
             HostWindowOps::get().bringHostFrameToFront (peer->getNativeHandle());
+    }
+
+protected:
+    void editorSizeChanged (int w, int h) override
+    {
+        setSize (w, h);
+        view.editorResized (w, h);
+    }
+
+    void askHostForSize (int newStep, int w, int h) override
+    {
+        if (! isOnDesktop())
+            finishScaleChange (newStep, true);
+        else
+            view.scaleResizeWanted (newStep, w, h);
     }
 
 private:
@@ -85,9 +75,17 @@ namespace
 Vst3View::Vst3View (Vst3Plugin& owner) : plugin (owner)
 {
     plugin.addRef();
+    sizeForOpening();
+}
+
+void Vst3View::sizeForOpening()
+{
+    // The size the editor will open at: the processor's editor size at the
+    // step the host's scale, the user's choice or the desktop gives.
     const auto size = plugin.getProcessor().getEditorSize();
-    width = size.width;
-    height = size.height;
+    const int step = EditorScale::openingStep (hostStep.load());
+    width = (int) std::lround (size.width * step / 100.0);
+    height = (int) std::lround (size.height * step / 100.0);
 }
 
 Vst3View::~Vst3View()
@@ -162,7 +160,7 @@ tresult PLUGIN_API Vst3View::attached (void* parent, FIDString type)
             if (editor == nullptr)
                 return;
 
-            window = std::make_unique<Vst3EditorWindow> (editor, *this);
+            window = std::make_unique<Vst3EditorWindow> (editor, hostStep.load(), *this);
             window->setVisible (false);
             HostWindowOps::get().attachToHost (*window, parent);
             window->setVisible (true);
@@ -291,7 +289,61 @@ tresult PLUGIN_API Vst3View::setFrame (IPlugFrame* newFrame)
 
 tresult PLUGIN_API Vst3View::setContentScaleFactor (ScaleFactor factor)
 {
-    return EditorContentScale::request ((double) factor) ? kResultOk : kResultFalse;
+    // X11 and Win32 windows count physical pixels: the host's factor is the
+    // editor's scale, at the nearest step.
+    const int step = EditorScale::nearestStep ((double) factor);
+
+    if (step == 0)
+        return kResultFalse;
+
+    hostStep = step;
+
+    if (! open)
+    {
+        sizeForOpening();
+        return kResultOk;
+    }
+
+    int shown = 0;
+    MessageThread::callSync ([&]
+    {
+        if (window != nullptr)
+            window->setHostScale (step);
+    });
+
+    // Called on the host's thread: the resize goes to its frame now.
+    deliverScaleResize();
+    MessageThread::callSync ([&] { shown = window != nullptr ? window->getScaleStep() : 0; });
+    return shown == step ? kResultOk : kResultFalse;
+}
+
+void Vst3View::scaleResizeWanted (int step, int newWidth, int newHeight)
+{
+    // The newest wish replaces any older one not yet delivered.
+    scaleResize = ((int64_t) step << 32) | ((int64_t) (newWidth & 0xffff) << 16) | (int64_t) (newHeight & 0xffff);
+}
+
+void Vst3View::deliverScaleResize()
+{
+    const auto wanted = scaleResize.exchange (0);
+
+    if (wanted == 0)
+        return;
+
+    const int step = (int) (wanted >> 32);
+    const int w = (int) ((wanted >> 16) & 0xffff), h = (int) (wanted & 0xffff);
+    ViewRect rect (0, 0, w, h);
+    const bool resized = frame != nullptr && frame->resizeView (this, &rect) == kResultTrue;
+
+    MessageThread::callSync ([&]
+    {
+        if (window == nullptr)
+            return;
+
+        window->finishScaleChange (step, resized);
+        width = window->getWidth();
+        height = window->getHeight();
+    });
 }
 
 void Vst3View::editorResized (int newWidth, int newHeight)
@@ -307,6 +359,7 @@ void Vst3View::editorResized (int newWidth, int newHeight)
 void PLUGIN_API Vst3View::onTimer()
 {
     plugin.deliverHostCalls();
+    deliverScaleResize();
 
     if (resizeWanted.exchange (false) && frame != nullptr)
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include "vst3/Vst3Base.h"
 #include <atomic>
+#include <cstdint>
 #include <juce_events/juce_events.h>
 #include <memory>
 
@@ -52,10 +53,18 @@ public:
     /** The editor's window asks for this size (message thread). */
     void editorResized (int width, int height);
 
+    /** The editor's window needs this size for a new scale (message thread);
+        the host's frame is asked on the host's thread. */
+    void scaleResizeWanted (int step, int width, int height);
+
     static constexpr int hostTimerMs = 20;
 
 private:
     void closeEditor();
+    /** The size getSize gives before the editor is open. */
+    void sizeForOpening();
+    /** Asks the host's frame for the room a new scale needs (the host's thread). */
+    void deliverScaleResize();
 
     Vst3Plugin& plugin;
     vst3::RefCount refCount;
@@ -69,4 +78,6 @@ private:
 
     std::atomic<int> width, height;
     std::atomic<bool> resizeWanted { false };
+    std::atomic<int> hostStep { 0 };                // the host's scale in percent, 0 until it gives one
+    std::atomic<int64_t> scaleResize { 0 };         // step << 32 | width << 16 | height, 0 for none
 };

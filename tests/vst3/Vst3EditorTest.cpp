@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include <mutex>
 #include <thread>
 
@@ -83,14 +86,21 @@ struct WindowManagerAtoms
     static inline std::atomic<int> errors { 0 };
 };
 
+/** One X server for the program: the server outlives JUCE's connections to it, which
+    close when JUCE shuts down at the end of the program, and the module's JUCE keeps the
+    display it opened first. */
+edhost::XvfbServer& testServer()
+{
+    static edhost::XvfbServer server;
+    return server;
+}
+
 TEST (Vst3Editor, AKnobDragReachesTheHostAsOneEditOnItsThread)
 {
     if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
         GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
 
-    // The server outlives JUCE's connections to it, which close when JUCE shuts down at the
-    // end of the program.
-    static edhost::XvfbServer server;
+    auto& server = testServer();
     ASSERT_TRUE (server.isRunning()) << server.problem();
     // Both JUCE copies (the host's here, the plug-in's in its module) open their display
     // when the first window is made, from this.
@@ -159,6 +169,100 @@ TEST (Vst3Editor, AKnobDragReachesTheHostAsOneEditOnItsThread)
 
     vst3->instance->removeListener (&heard);
     editor.reset();
+    qvtest::pumpMessagesFor (200);
+}
+
+/** The host's frame: records the sizes asked for and answers as told. */
+struct RecordingFrame final : Unowned<IPlugFrame>
+{
+    const int8* ownIid() const override { return IPlugFrame_iid; }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* rect) override
+    {
+        requests.emplace_back (rect->getWidth(), rect->getHeight());
+        if (! accepts)
+            return kResultFalse;
+        view->onSize (rect);
+        return kResultTrue;
+    }
+
+    bool accepts = true;
+    std::vector<std::pair<int, int>> requests;
+};
+
+TEST (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
+{
+    if (! edhost::XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh gui)";
+
+    auto& server = testServer();
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+    ::setenv ("DISPLAY", server.name().c_str(), 1);
+    static const WindowManagerAtoms atoms;
+    ASSERT_NE (atoms.display, nullptr);
+    qvtest::TempFolder config;
+    ::setenv ("XDG_CONFIG_HOME", config.path().c_str(), 1);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto vst3 = loadVst3();
+    ASSERT_NE (vst3->instance, nullptr) << vst3->error;
+    using Size = std::pair<int, int>;
+
+    const auto sizeOf = [] (IPlugView* view)
+    {
+        ViewRect r;
+        return view->getSize (&r) == kResultOk ? Size (r.getWidth(), r.getHeight()) : Size (0, 0);
+    };
+
+    {
+        IPlugView* view = vst3->controller->createView ("editor");
+        ASSERT_NE (view, nullptr);
+        IPlugViewContentScaleSupport* scaling = nullptr;
+        ASSERT_EQ (view->queryInterface (IPlugViewContentScaleSupport_iid, (void**) &scaling), kResultOk);
+        EXPECT_EQ (sizeOf (view), Size (525, 312));
+
+        // Before the view is in the host's window: the size to open at.
+        EXPECT_EQ (scaling->setContentScaleFactor (2.0f), kResultOk);
+        EXPECT_EQ (sizeOf (view), Size (1050, 624));
+
+        RecordingFrame frame;
+        view->setFrame (&frame);
+        const ::Window parent = XCreateSimpleWindow (atoms.display, DefaultRootWindow (atoms.display), 0, 0, 1050, 624, 0, 0, 0);
+        XMapWindow (atoms.display, parent);
+        XSync (atoms.display, False);
+        ASSERT_EQ (view->attached ((void*) (uintptr_t) parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+        qvtest::pumpMessagesFor (300);
+        EXPECT_TRUE (frame.requests.empty()) << "opened at the size the host made room for";
+
+        // While open, through the frame: a host that resizes, then one that refuses.
+        EXPECT_EQ (scaling->setContentScaleFactor (1.5f), kResultOk);
+        EXPECT_EQ (frame.requests, (std::vector<Size> { { 788, 468 } }));
+        EXPECT_EQ (sizeOf (view), Size (788, 468));
+        frame.accepts = false;
+        EXPECT_EQ (scaling->setContentScaleFactor (1.0f), kResultFalse);
+        EXPECT_EQ (frame.requests.size(), 2u);
+        EXPECT_EQ (sizeOf (view), Size (788, 468)) << "kept at the old size";
+        EXPECT_EQ (scaling->setContentScaleFactor (0.0f), kResultFalse);
+
+        view->removed();
+        view->setFrame (nullptr);
+        scaling->release();
+        view->release();
+        XDestroyWindow (atoms.display, parent);
+        XSync (atoms.display, False);
+    }
+
+    {
+        // Without a host's scale, the size the user chose in an earlier session.
+        juce::File (config.path()).getChildFile ("Quarvel/QV-DelayTX.settings").create();
+        juce::File (config.path()).getChildFile ("Quarvel/QV-DelayTX.settings").replaceWithText ("editor-scale=125\n");
+        IPlugView* view = vst3->controller->createView ("editor");
+        ASSERT_NE (view, nullptr);
+        EXPECT_EQ (sizeOf (view), Size (656, 390));
+        view->release();
+    }
+
+    ::unsetenv ("XDG_CONFIG_HOME");
     qvtest::pumpMessagesFor (200);
 }
 }
