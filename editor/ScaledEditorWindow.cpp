@@ -46,9 +46,15 @@ void ScaledEditorWindow::applyScale (int newStep)
 
     const juce::ScopedValueSetter<bool> quiet (applying, true);
     step = newStep;
+    const auto size = scaledBounds (step);
+
+    // The window is the scaled size rounded to whole pixels; the editor is
+    // stretched to it exactly (a difference of under half a pixel over the
+    // width), so no column is left half covered at 125, 150 and 175 %.
     editor->setTransform (step == 100 ? juce::AffineTransform()
-                                      : juce::AffineTransform::scale ((float) step / 100.0f));
-    setSize (scaledBounds (step).getWidth(), scaledBounds (step).getHeight());
+                                      : juce::AffineTransform::scale ((float) size.getWidth() / (float) editor->getWidth(),
+                                                                      (float) size.getHeight() / (float) editor->getHeight()));
+    setSize (size.getWidth(), size.getHeight());
     repaint();
 }
 
