@@ -83,6 +83,9 @@ run_asan()
     local measuring='OpenCloseCyclesKeepMemoryAndXResources'
     local status=0
     cd "$asan_dir"
+    # No remembered editor size or desktop scale of the user's (see run-tests.sh).
+    export XDG_CONFIG_HOME="$PWD/test-config"
+    unset GDK_SCALE
     # GUI tests share one display and its pointer: one at a time, after the rest.
     ASAN_OPTIONS="detect_leaks=1:$options" ctest --output-on-failure -j2 --timeout 1200 \
         -LE 'ardour|windows|gui' -E "$foreign|$measuring" || status=1

@@ -18,6 +18,11 @@ cmake --build "$build" -j"$(nproc)"
 exclude=()
 [ "${QV_SKIP_ARDOUR:-0}" = 1 ] && exclude=(-LE ardour)
 cd "$build"
+# The editor's size the user chose (a settings file under the XDG config
+# folder) and the desktop's scale stay out of the tests: each test that needs
+# them sets its own.
+export XDG_CONFIG_HOME="$PWD/test-config"
+unset GDK_SCALE
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600 "${exclude[@]}"
 
 # Hardening, in trees of their own (build-asan, build-tsan): the whole suite
