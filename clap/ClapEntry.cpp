@@ -548,37 +548,3 @@ namespace
 #endif
 
 QV_CLAP_EXPORT const PluginEntry clap_entry { interfaceVersion, entryInit, entryDeinit, entryFactory };
-
-#if defined(_WIN32)
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-// As in the VST module: attach records the module handle for JUCE's window
-// classes; detach through FreeLibrary shuts JUCE down.
-extern "C" BOOL WINAPI DllMain (HINSTANCE instance, DWORD reason, LPVOID reserved)
-{
-    try
-    {
-        if (reason == DLL_PROCESS_ATTACH)
-            juce::Process::setCurrentModuleInstanceHandle (instance);
-        else if (reason == DLL_PROCESS_DETACH && reserved == nullptr)
-            MessageThread::stop();
-    }
-    catch (...)
-    {
-    }
-
-    return TRUE;
-}
-#else
-// Normally the last instance destroyed has stopped the message thread
-// already. A host that unloads the module with instances still alive gets
-// the thread ended here, so no code runs from unmapped memory.
-__attribute__((destructor)) static void qvClapUnload()
-{
-    MessageThread::abandon();
-}
-#endif

@@ -466,11 +466,3 @@ extern "C" __attribute__((visibility ("default"))) const LV2_Descriptor* lv2_des
 {
     return index == 0 ? &descriptor : nullptr;
 }
-
-// Normally the last instance cleaned up has stopped the message thread
-// already. A host that unloads the binary with instances still alive gets
-// the thread ended here, so no code runs from unmapped memory.
-__attribute__((destructor)) static void qvLv2Unload()
-{
-    MessageThread::abandon();
-}

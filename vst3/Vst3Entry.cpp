@@ -4,7 +4,6 @@
 #include "vst3/Vst3Base.h"
 #include "vst3/Vst3Identity.h"
 #include "vst3/Vst3Plugin.h"
-#include "core/MessageThread.h"
 #include "core/PluginIdentity.h"
 
 #include <cstdio>
@@ -141,12 +140,6 @@ QV_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
 }
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 QV_EXPORT bool InitDll()
 {
     return true;
@@ -155,25 +148,6 @@ QV_EXPORT bool InitDll()
 QV_EXPORT bool ExitDll()
 {
     return true;
-}
-
-// Runs under the loader lock: attach only records the module handle, which
-// JUCE needs for its window classes; detach through FreeLibrary shuts JUCE
-// down; at process exit nothing is touched.
-extern "C" BOOL WINAPI DllMain (HINSTANCE instance, DWORD reason, LPVOID reserved)
-{
-    try
-    {
-        if (reason == DLL_PROCESS_ATTACH)
-            juce::Process::setCurrentModuleInstanceHandle (instance);
-        else if (reason == DLL_PROCESS_DETACH && reserved == nullptr)
-            MessageThread::stop();
-    }
-    catch (...)
-    {
-    }
-
-    return TRUE;
 }
 #else
 QV_EXPORT bool ModuleEntry (void*)
@@ -184,13 +158,5 @@ QV_EXPORT bool ModuleEntry (void*)
 QV_EXPORT bool ModuleExit()
 {
     return true;
-}
-
-// Normally the last released instance has stopped the message thread. A
-// host that unloads the module with instances still alive gets the thread
-// ended here, so no code runs from unmapped memory.
-__attribute__((destructor)) static void qvVst3ModuleUnload()
-{
-    MessageThread::abandon();
 }
 #endif
