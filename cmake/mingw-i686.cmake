@@ -10,4 +10,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 # 32-bit hosts may call in with a stack aligned to 4 bytes only, which SSE
 # spills do not survive, so every function that needs more aligns it itself.
 set(CMAKE_C_FLAGS_INIT   "-msse2 -mfpmath=sse -mstackrealign")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+# The 32-bit msvcrt malloc gives 8-byte alignment, while GCC here takes plain
+# operator new to give 16: an engine with 16-byte lanes came out misaligned,
+# and its aligned SSE loads faulted. -faligned-new=8 sends every type aligned
+# above 8 through the aligned operator new (_aligned_malloc).
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -faligned-new=8")

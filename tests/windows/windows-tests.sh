@@ -288,7 +288,19 @@ static_checks_clap() {
   check "$bits-bit CLAP: imports only system DLLs ($(tr '\n' ' ' <<<"$imports"))" test -z "$foreign"
 }
 
+# The 32-bit msvcrt malloc aligns to 8 bytes only: objects aligned to 16 (the
+# engine's SSE lanes) must come from the aligned operator new, which the
+# modules then import as _aligned_malloc. Without it the engine lands where
+# malloc puts it, and an aligned SSE load faults once that is not 16-aligned.
+aligned_new_check() {   # aligned_new_check <what> <dll>
+  check "$1: objects aligned above 8 bytes come from _aligned_malloc" \
+    grep -q '_aligned_malloc' <<<"$(i686-w64-mingw32-objdump -p "$2")"
+}
+
 step_static() {
+  aligned_new_check "32-bit" "$dll32"
+  aligned_new_check "32-bit CLAP" "$(dirname "$dll32")/QV-DelayTX.clap"
+  aligned_new_check "32-bit VST3" "$root/build-win-vst3/QV-DelayTX.vst3/Contents/x86-win/QV-DelayTX.vst3"
   static_checks "$dll32" i686-w64-mingw32-objdump 014c pei-i386 32
   static_checks "$dll64" x86_64-w64-mingw32-objdump 8664 pei-x86-64 64
   static_checks_clap "$(dirname "$dll32")/QV-DelayTX.clap" i686-w64-mingw32-objdump 014c 32
