@@ -78,30 +78,7 @@ int renderThroughClap (const ClapRenderRequest& o)
         progress.update (output.frames());
     };
 
-    int64_t inputFrames = 0;
-    for (;;)
-    {
-        const auto got = (int32_t) input.read (interleavedIn.data(), block);
-        if (got == 0)
-            break;
-        inputFrames += got;
-        for (int c = 0; c < 2; ++c)
-        {
-            const int source = inChannels == 1 ? 0 : c;
-            for (int32_t f = 0; f < got; ++f)
-                in[(size_t) c][(size_t) f] = interleavedIn[(size_t) f * (size_t) inChannels + (size_t) source];
-        }
-        processBlock (got);
-    }
-
-    for (auto& b : in)
-        std::fill (b.begin(), b.end(), 0.0f);
-    for (int64_t left = tailFrames; left > 0;)
-    {
-        const auto frames = (int32_t) std::min<int64_t> (left, block);
-        processBlock (frames);
-        left -= frames;
-    }
+    const int64_t inputFrames = feedBlocks (input, interleavedIn, in, block, tailFrames, processBlock);
     instance.deactivate();
 
     output.close();

@@ -236,30 +236,7 @@ static int runRender (const std::vector<std::string>& arguments)
     };
 
     instance->resume();
-    int64_t inputFrames = 0;
-    for (;;)
-    {
-        const auto got = (int32_t) input.read (interleavedIn.data(), block);
-        if (got == 0)
-            break;
-        inputFrames += got;
-        for (int32_t c = 0; c < moduleInputs; ++c)
-        {
-            const int source = inChannels == 1 ? 0 : c;
-            for (int32_t f = 0; f < got; ++f)
-                inBuffers[(size_t) c][(size_t) f] = interleavedIn[(size_t) f * (size_t) inChannels + (size_t) source];
-        }
-        processBlock (got);
-    }
-
-    for (auto& b : inBuffers)
-        std::fill (b.begin(), b.end(), 0.0f);
-    for (int64_t left = tailFrames; left > 0;)
-    {
-        const auto frames = (int32_t) std::min<int64_t> (left, block);
-        processBlock (frames);
-        left -= frames;
-    }
+    const int64_t inputFrames = feedBlocks (input, interleavedIn, inBuffers, block, tailFrames, processBlock);
     instance->close();
 
     output.close();

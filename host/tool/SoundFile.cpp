@@ -133,4 +133,35 @@ void SoundFile::close()
         throw HostError ("cannot write '" + path + "': " + why);
 }
 
+int64_t feedBlocks (SoundFile& input, std::vector<float>& interleaved, std::vector<std::vector<float>>& channels,
+                    int32_t block, int64_t tailFrames, const std::function<void (int32_t)>& processBlock)
+{
+    const int inChannels = input.channels();
+    int64_t inputFrames = 0;
+    for (;;)
+    {
+        const auto got = (int32_t) input.read (interleaved.data(), block);
+        if (got == 0)
+            break;
+        inputFrames += got;
+        for (size_t c = 0; c < channels.size(); ++c)
+        {
+            const size_t source = inChannels == 1 ? 0 : c;
+            for (int32_t f = 0; f < got; ++f)
+                channels[c][(size_t) f] = interleaved[(size_t) f * (size_t) inChannels + source];
+        }
+        processBlock (got);
+    }
+
+    for (auto& b : channels)
+        std::fill (b.begin(), b.end(), 0.0f);
+    for (int64_t left = tailFrames; left > 0;)
+    {
+        const auto frames = (int32_t) std::min<int64_t> (left, block);
+        processBlock (frames);
+        left -= frames;
+    }
+    return inputFrames;
+}
+
 } // namespace qvhost

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -50,5 +52,12 @@ private:
     int fileFormat = 0;
     bool writing = false;
 };
+
+/** Plays a sound file into a processor, block by block: each block of the file
+    is split into the channel buffers (a mono file feeds every channel), then
+    processBlock (frames) runs; after the file come tailFrames of silence.
+    `interleaved` holds block × the file's channels. Answers the file's frames. */
+int64_t feedBlocks (SoundFile& input, std::vector<float>& interleaved, std::vector<std::vector<float>>& channels,
+                    int32_t block, int64_t tailFrames, const std::function<void (int32_t)>& processBlock);
 
 } // namespace qvhost
