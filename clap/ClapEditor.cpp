@@ -14,6 +14,7 @@
 namespace
 {
     constexpr uint32_t mainThreadTimerMs = 50;
+    constexpr uint32_t hostLoopTimerMs = 20;
 }
 
 /** The window the editor sits in, a child of the host's window, at the
@@ -55,6 +56,27 @@ protected:
 };
 
 //==============================================================================
+/** JUCE's descriptors, watched by the host (posix-fd-support). */
+class ClapHostFds final : public MessageThread::HostEventLoop
+{
+public:
+    explicit ClapHostFds (ClapInstance& owner) : instance (owner) {}
+
+    bool watchFd (int fd) override
+    {
+        return instance.hostFds->register_fd (instance.host(), fd, clap::fdRead | clap::fdError);
+    }
+
+    void unwatchFd (int fd) override
+    {
+        instance.hostFds->unregister_fd (instance.host(), fd);
+    }
+
+private:
+    ClapInstance& instance;
+};
+
+//==============================================================================
 ClapEditorHost::ClapEditorHost (ClapInstance& owner) : instance (owner) {}
 
 ClapEditorHost::~ClapEditorHost()
@@ -75,6 +97,9 @@ ClapEditorHost::~ClapEditorHost()
             window.reset();
         });
     }
+
+    if (hostFds != nullptr)
+        MessageThread::endHostLoop (*hostFds);
 
     if (acquired)
         MessageThread::release();
@@ -101,6 +126,16 @@ bool ClapEditorHost::create()
     MessageThread::acquire();
     acquired = true;
 
+    // The host's loop runs the editor where it watches descriptors and has a
+    // timer to run their handlers.
+    if (instance.hostFds != nullptr && instance.hostTimers != nullptr)
+    {
+        hostFds = std::make_unique<ClapHostFds> (instance);
+
+        if (! MessageThread::beginHostLoop (*hostFds))
+            hostFds.reset();
+    }
+
     MessageThread::callSync ([this]
     {
         if (auto* editor = instance.processor().getOrCreateEditor())
@@ -114,7 +149,10 @@ bool ClapEditorHost::create()
     {
         clap::Id id = clap::invalidId;
 
-        if (instance.hostTimers->register_timer (instance.host(), mainThreadTimerMs, &id))
+        // Quicker while it also runs the editor's handlers.
+        const uint32_t period = hostFds != nullptr ? hostLoopTimerMs : mainThreadTimerMs;
+
+        if (instance.hostTimers->register_timer (instance.host(), period, &id))
             timerId = id;
     }
 
@@ -254,7 +292,15 @@ void ClapEditorHost::onTimer (clap::Id id)
     if (id != timerId)
         return;
 
+    MessageThread::hostTimer();
+
     // A size the user chose waits for this thread to reach the host.
     deliverResize();
     instance.runMainThreadWork();
+}
+
+void ClapEditorHost::onFd (int fd, uint32_t)
+{
+    if (hostFds != nullptr)
+        MessageThread::hostFdReady (fd);
 }

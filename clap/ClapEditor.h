@@ -5,14 +5,18 @@
 
 class ClapInstance;
 class ClapEditorWindow;
+class ClapHostFds;
 
 /** The editor of one CLAP instance inside the host's window (X11 on Linux,
     Win32 on Windows; embedded, never floating). The host's gui calls come
-    on its main thread; the editor itself is made, shown, painted and closed
-    on the module's message thread, as in the other front doors. While it
-    exists, a timer registered with the host (timer-support, where offered)
-    brings the instance's main-thread work to the host's main thread even
-    for a host that does not answer request_callback. */
+    on its main thread. On Linux, where the host offers timer-support and
+    posix-fd-support, the editor runs on that thread too: the host watches
+    JUCE's descriptors (its message queue, its X connection) and reports
+    them ready, and the host's timer runs their handlers as well. Without
+    them the module's own message thread runs it, as in the other front
+    doors. While it exists, a timer registered with the host (timer-support,
+    where offered) brings the instance's main-thread work to the host's
+    main thread even for a host that does not answer request_callback. */
 class ClapEditorHost
 {
 public:
@@ -36,6 +40,8 @@ public:
     bool setScale (double scale);
 
     void onTimer (clap::Id timerId);
+    /** posix-fd-support: a descriptor the host watches for the editor is ready. */
+    void onFd (int fd, uint32_t flags);
 
 private:
     ClapInstance& instance;
@@ -43,6 +49,7 @@ private:
     /** Asks the host, on its main thread, for the room a new scale needs. */
     void deliverResize();
 
+    std::unique_ptr<ClapHostFds> hostFds;   // while the host's loop runs the editor
     bool acquired = false;
     clap::Id timerId = clap::invalidId;
     int hostStep = 0;   // the host's scale in percent, 0 until it gives one

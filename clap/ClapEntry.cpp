@@ -165,6 +165,16 @@ namespace
     }
     const PluginTimerSupport timerSupport { timerFired };
 
+    void QV_CLAPCALL fdReady (const Plugin* p, int fd, uint32_t flags)
+    {
+        guarded ([&]
+        {
+            if (auto* editor = instanceOf (p).editor())
+                editor->onFd (fd, flags);
+        });
+    }
+    const PluginPosixFdSupport posixFdSupport { fdReady };
+
     //==========================================================================
     bool QV_CLAPCALL guiIsApiSupported (const Plugin*, const char* api, bool isFloating)
     {
@@ -337,6 +347,9 @@ namespace
             { extAudioPorts, &audioPorts }, { extParams, &params }, { extState, &state },
             { extLatency, &latency }, { extTail, &tail }, { extRender, &render },
             { extTimerSupport, &timerSupport }, { extGui, &gui },
+#if ! defined(_WIN32)
+            { extPosixFdSupport, &posixFdSupport },
+#endif
             { extPresetLoad, &presetLoad }, { extPresetLoadCompat, &presetLoad }
         };
 

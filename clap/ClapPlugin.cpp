@@ -68,6 +68,7 @@ bool ClapInstance::init()
     hostState = hostExtension<HostState> (hostRecord, extState);
     hostThreadCheck = hostExtension<HostThreadCheck> (hostRecord, extThreadCheck);
     hostTimers = hostExtension<HostTimerSupport> (hostRecord, extTimerSupport);
+    hostFds = hostExtension<HostPosixFdSupport> (hostRecord, extPosixFdSupport);
     hostGui = hostExtension<HostGui> (hostRecord, extGui);
 
     if (hostParams != nullptr && hostParams->request_flush == nullptr)
@@ -78,6 +79,8 @@ bool ClapInstance::init()
         hostThreadCheck = nullptr;
     if (hostTimers != nullptr && (hostTimers->register_timer == nullptr || hostTimers->unregister_timer == nullptr))
         hostTimers = nullptr;
+    if (hostFds != nullptr && (hostFds->register_fd == nullptr || hostFds->unregister_fd == nullptr))
+        hostFds = nullptr;
 
     return true;
 }

@@ -95,6 +95,7 @@ public:
     const clap::HostState* hostState = nullptr;
     const clap::HostThreadCheck* hostThreadCheck = nullptr;
     const clap::HostTimerSupport* hostTimers = nullptr;
+    const clap::HostPosixFdSupport* hostFds = nullptr;
     const clap::HostGui* hostGui = nullptr;
 
     /** The transport as a HostPosition; public so it can be checked alone. */

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <thread>
+#include <vector>
 #include "cmake/juce/JuceThreads.h"
 
 extern "C" int __cxa_atexit (void (*function) (void*), void* argument, void* dso);
@@ -36,6 +39,13 @@ namespace
     std::atomic<bool> skipShutdown { false };
     // JUCE is initialised and not yet shut down (guarded by stateMutex).
     bool juceUp = false;
+
+    // A host's loop has the messages: the loop below waits (parked) while
+    // parkWanted holds. Both guarded by stateMutex; parkWanted is read
+    // without it too, once per turn of the loop.
+    std::condition_variable parkChanged;
+    std::atomic<bool> parkWanted { false };
+    bool parked = false;
 
     // Posted by the C library itself when the process exits, so the module
     // can tell an exit from an unload: at exit the loader may already have
@@ -113,7 +123,26 @@ namespace
         started.notify_all();
 
         while (! quitRequested.load())
+        {
+            if (parkWanted.load())
+            {
+                std::unique_lock<std::mutex> lock (stateMutex);
+                parked = true;
+                parkChanged.notify_all();
+                parkChanged.wait (lock, [] { return ! parkWanted.load() || quitRequested.load(); });
+
+                // Taken back before the host's thread is told, so at no
+                // moment do two threads both count as the message thread.
+                if (! quitRequested.load())
+                    mm->setCurrentThreadAsMessageThread();
+
+                parked = false;
+                parkChanged.notify_all();
+                continue;
+            }
+
             juce::dispatchNextMessageOnSystemQueue (false);
+        }
 
         // The thread that asked for the stop may still be inside JUCE's queue,
         // posting the message that woke this loop; the queue must outlive that.
@@ -148,6 +177,7 @@ namespace
         skipShutdown = ! shutDownJuce;
         wakePosted = false;
         quitRequested = true;
+        parkChanged.notify_all();
         // Wake the blocking poll with an empty message so the loop sees the flag.
         juce::MessageManager::callAsync ([] {});
         wakePosted = true;
@@ -159,6 +189,173 @@ namespace
         running = false;
         ready = false;
     }
+}
+
+//==============================================================================
+// The host's event loop in charge (beginHostLoop). Everything here but the
+// hand-over itself runs on the host's thread, which is then JUCE's message
+// thread; the loops and the descriptors they watch are touched only there.
+namespace
+{
+    std::vector<HostEventLoop*> hostLoops;
+    std::vector<int> watchedFds;          // watched by every loop in hostLoops
+    std::atomic<bool> fdsChanged { false };
+    int hostDispatchDepth = 0;            // inside a handler the host called
+
+    bool onHostThread()
+    {
+        return ! hostLoops.empty() && juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    // The loops watch what JUCE's run loop holds now: its message queue,
+    // and its X connection once a window has opened the display.
+    void syncWatchedFds()
+    {
+        fdsChanged = false;
+        auto now = juce::LinuxEventLoopInternal::getRegisteredFds();
+        std::sort (now.begin(), now.end());
+
+        for (int fd : watchedFds)
+            if (! std::binary_search (now.begin(), now.end(), fd))
+                for (auto* loop : hostLoops)
+                    loop->unwatchFd (fd);
+
+        for (int fd : now)
+            if (! std::binary_search (watchedFds.begin(), watchedFds.end(), fd))
+                for (auto* loop : hostLoops)
+                    loop->watchFd (fd);
+
+        watchedFds = std::move (now);
+    }
+
+    // JUCE adds and removes descriptors on the thread that opens or closes
+    // them; the host hears of it at once, or after the handler it is inside.
+    struct FdWatch final : juce::LinuxEventLoopInternal::Listener
+    {
+        void fdCallbacksChanged() override
+        {
+            fdsChanged = true;
+
+            if (hostDispatchDepth == 0 && onHostThread())
+                syncWatchedFds();
+        }
+    } fdWatch;
+
+    // The module's thread stops handling messages and the caller becomes
+    // the message thread. False when the thread is not running or is the
+    // caller.
+    bool takeOverFromOwnThread()
+    {
+        {
+            std::unique_lock<std::mutex> lock (stateMutex);
+
+            if (! running || ! ready || worker.get_id() == std::this_thread::get_id())
+                return false;
+
+            parkWanted = true;
+        }
+
+        // Wakes the loop from its wait for events, so it sees the request.
+        juce::MessageManager::callAsync ([] {});
+
+        std::unique_lock<std::mutex> lock (stateMutex);
+        parkChanged.wait (lock, [] { return parked || ! running; });
+
+        if (! parked)
+        {
+            parkWanted = false;
+            return false;
+        }
+
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        return true;
+    }
+
+    void giveBackToOwnThread()
+    {
+        std::unique_lock<std::mutex> lock (stateMutex);
+        parkWanted = false;
+        parkChanged.notify_all();
+        parkChanged.wait (lock, [] { return ! parked; });
+    }
+}
+
+bool beginHostLoop (HostEventLoop& loop)
+{
+    if (std::find (hostLoops.begin(), hostLoops.end(), &loop) != hostLoops.end())
+        return true;
+
+    if (hostLoops.empty())
+    {
+        if (! takeOverFromOwnThread())
+            return false;
+
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (fdWatch);
+        hostLoops.push_back (&loop);
+        watchedFds.clear();
+        syncWatchedFds();
+        return true;
+    }
+
+    // Another editor has a host loop already: only on that same thread.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+
+    hostLoops.push_back (&loop);
+
+    for (int fd : watchedFds)
+        loop.watchFd (fd);
+
+    return true;
+}
+
+void endHostLoop (HostEventLoop& loop)
+{
+    const auto found = std::find (hostLoops.begin(), hostLoops.end(), &loop);
+
+    if (found == hostLoops.end())
+        return;
+
+    for (int fd : watchedFds)
+        loop.unwatchFd (fd);
+
+    hostLoops.erase (found);
+
+    if (! hostLoops.empty())
+        return;
+
+    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (fdWatch);
+    watchedFds.clear();
+    giveBackToOwnThread();
+}
+
+void hostFdReady (int fd)
+{
+    if (! onHostThread())
+        return;
+
+    ++hostDispatchDepth;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    --hostDispatchDepth;
+
+    if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
+        syncWatchedFds();
+}
+
+void hostTimer()
+{
+    if (! onHostThread())
+        return;
+
+    // Each handler returns at once when there is nothing for it: the message
+    // queue counts what was written to it, Xlib checks what it holds.
+    ++hostDispatchDepth;
+    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    --hostDispatchDepth;
+
+    if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
+        syncWatchedFds();
 }
 
 void ensureRunning()

@@ -232,5 +232,10 @@ void stop()
 
     owner = nullptr;
 }
-}
 
+// The message thread is the host's window thread already: nothing to hand over.
+bool beginHostLoop (HostEventLoop&) { return false; }
+void endHostLoop (HostEventLoop&) {}
+void hostFdReady (int) {}
+void hostTimer() {}
+}

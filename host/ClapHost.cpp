@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
@@ -265,6 +266,7 @@ ClapHostInstance::ClapHostInstance (std::shared_ptr<ClapModule> module, const st
     state = static_cast<const clap::PluginState*> (extension (clap::extState));
     gui = static_cast<const clap::PluginGui*> (extension (clap::extGui));
     timers = static_cast<const clap::PluginTimerSupport*> (extension (clap::extTimerSupport));
+    fdSupport = static_cast<const clap::PluginPosixFdSupport*> (extension (clap::extPosixFdSupport));
 }
 
 ClapHostInstance::~ClapHostInstance()
@@ -654,9 +656,32 @@ void ClapHostInstance::runMainThread()
             timers->on_timer (pluginRecord, id);
         }
 
+    // The watched descriptors, without waiting: each ready one is reported once.
+    std::vector<pollfd> ready;
+    for (const auto& [fd, flags] : fdTable)
+        ready.push_back ({ fd, (short) (((flags & clap::fdRead) != 0 ? POLLIN : 0) | ((flags & clap::fdWrite) != 0 ? POLLOUT : 0)), 0 });
+    if (! ready.empty() && ::poll (ready.data(), ready.size(), 0) > 0 && fdSupport != nullptr)
+        for (const auto& p : ready)
+            if (p.revents != 0 && fdTable.count (p.fd) != 0)
+            {
+                const uint32_t flags = ((p.revents & POLLIN) != 0 ? clap::fdRead : 0u)
+                                     | ((p.revents & POLLOUT) != 0 ? clap::fdWrite : 0u)
+                                     | ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? clap::fdError : 0u);
+                FpuGuard guard;
+                fdSupport->on_fd (pluginRecord, p.fd, flags);
+            }
+
     // A host that is not processing answers a flush request itself.
     if (flushWanted.exchange (false) && ! processing)
         flush();
+}
+
+std::vector<int> ClapHostInstance::watchedFds() const
+{
+    std::vector<int> fds;
+    for (const auto& entry : fdTable)
+        fds.push_back (entry.first);
+    return fds;
 }
 
 std::vector<ClapOutputEvent> ClapHostInstance::outputEvents() const
@@ -698,6 +723,7 @@ const void* ClapHostInstance::hostExtension (const clap::Host*, const char* id)
     static const clap::HostParams hostParams { hostParamsRescan, hostParamsClear, hostParamsRequestFlush };
     static const clap::HostState hostState { hostStateMarkDirty };
     static const clap::HostTimerSupport timerSupport { hostRegisterTimer, hostUnregisterTimer };
+    static const clap::HostPosixFdSupport posixFds { hostRegisterFd, hostModifyFd, hostUnregisterFd };
     static const clap::HostGui hostGui { hostGuiResizeHintsChanged, hostGuiRequestResize, hostGuiRequestShow,
                                          hostGuiRequestHide, hostGuiClosed };
     static const clap::HostLatency latencyChanged { hostChanged };
@@ -709,6 +735,7 @@ const void* ClapHostInstance::hostExtension (const clap::Host*, const char* id)
     if (std::strcmp (id, clap::extParams) == 0) return &hostParams;
     if (std::strcmp (id, clap::extState) == 0) return &hostState;
     if (std::strcmp (id, clap::extTimerSupport) == 0) return &timerSupport;
+    if (std::strcmp (id, clap::extPosixFdSupport) == 0) return &posixFds;
     if (std::strcmp (id, clap::extGui) == 0) return &hostGui;
     if (std::strcmp (id, clap::extLatency) == 0) return &latencyChanged;
     if (std::strcmp (id, clap::extTail) == 0) return &tailChanged;
@@ -778,6 +805,34 @@ bool ClapHostInstance::hostUnregisterTimer (const clap::Host* h, clap::Id id)
     auto& self = of (h);
     self.requireMainThread ("timer-support.unregister_timer");
     return self.isMainThread() && self.timerTable.erase (id) > 0;
+}
+
+bool ClapHostInstance::hostRegisterFd (const clap::Host* h, int fd, uint32_t flags)
+{
+    auto& self = of (h);
+    self.requireMainThread ("posix-fd-support.register_fd");
+    if (! self.isMainThread() || fd < 0 || self.fdTable.count (fd) != 0)
+        return false;
+    self.fdTable[fd] = flags;
+    return true;
+}
+
+bool ClapHostInstance::hostModifyFd (const clap::Host* h, int fd, uint32_t flags)
+{
+    auto& self = of (h);
+    self.requireMainThread ("posix-fd-support.modify_fd");
+    const auto found = self.fdTable.find (fd);
+    if (! self.isMainThread() || found == self.fdTable.end())
+        return false;
+    found->second = flags;
+    return true;
+}
+
+bool ClapHostInstance::hostUnregisterFd (const clap::Host* h, int fd)
+{
+    auto& self = of (h);
+    self.requireMainThread ("posix-fd-support.unregister_fd");
+    return self.isMainThread() && self.fdTable.erase (fd) > 0;
 }
 
 void ClapHostInstance::hostGuiResizeHintsChanged (const clap::Host* h)

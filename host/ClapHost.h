@@ -81,11 +81,11 @@ struct ClapTransportState
 /** One plug-in made by a CLAP module's factory, and the host it talks to.
 
     The thread that makes it is the host's main thread. The host side offers thread-check,
-    params (rescan, clear, request_flush), state (mark_dirty), timer-support, gui and
-    latency/tail; it records which of those calls came, and any that came on a thread CLAP
-    does not allow for it. `runMainThread` does what a host's main loop would: on_main_thread
-    after request_callback, due timers, and params.flush after request_flush while not
-    processing. Process calls may come from any one other thread at a time (the audio
+    params (rescan, clear, request_flush), state (mark_dirty), timer-support,
+    posix-fd-support, gui and latency/tail; it records which of those calls came, and any that
+    came on a thread CLAP does not allow for it. `runMainThread` does what a host's main loop
+    would: on_main_thread after request_callback, due timers, on_fd for the watched
+    descriptors that are ready, and params.flush after request_flush while not processing. Process calls may come from any one other thread at a time (the audio
     thread). */
 class ClapHostInstance
 {
@@ -150,6 +150,11 @@ public:
     /** What a host's main loop does between other work; call on the main thread. */
     void runMainThread();
 
+    /** The descriptors the plug-in asked this host to watch (posix-fd-support). */
+    std::vector<int> watchedFds() const;
+    /** The timers the plug-in has registered. */
+    size_t timerCount() const noexcept { return timerTable.size(); }
+
     // Records.
     std::vector<ClapOutputEvent> outputEvents() const;
     void clearOutputEvents();
@@ -181,6 +186,9 @@ private:
     static void QV_CLAPCALL hostStateMarkDirty (const clap::Host*);
     static bool QV_CLAPCALL hostRegisterTimer (const clap::Host*, uint32_t periodMs, clap::Id* id);
     static bool QV_CLAPCALL hostUnregisterTimer (const clap::Host*, clap::Id id);
+    static bool QV_CLAPCALL hostRegisterFd (const clap::Host*, int fd, uint32_t flags);
+    static bool QV_CLAPCALL hostModifyFd (const clap::Host*, int fd, uint32_t flags);
+    static bool QV_CLAPCALL hostUnregisterFd (const clap::Host*, int fd);
     static void QV_CLAPCALL hostGuiResizeHintsChanged (const clap::Host*);
     static bool QV_CLAPCALL hostGuiRequestResize (const clap::Host*, uint32_t, uint32_t);
     static bool QV_CLAPCALL hostGuiRequestShow (const clap::Host*);
@@ -198,6 +206,7 @@ private:
     const clap::PluginState* state = nullptr;
     const clap::PluginGui* gui = nullptr;
     const clap::PluginTimerSupport* timers = nullptr;
+    const clap::PluginPosixFdSupport* fdSupport = nullptr;
 
     std::thread::id mainThread;
     std::atomic<std::thread::id> audioThread {};
@@ -215,6 +224,7 @@ private:
     std::vector<ClapOutputEvent> events;
     std::vector<std::string> violations;
     std::map<clap::Id, Timer> timerTable;   // main thread only
+    std::map<int, uint32_t> fdTable;        // main thread only: descriptor, flags
     clap::Id nextTimerId = 1;
 };
 

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <utility>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -51,6 +53,97 @@ protected:
 private:
     Vst3View& view;
 };
+
+#if ! defined(_WIN32)
+/** JUCE's descriptors in the host's run loop. The run loop forgets a handler
+    with everything it watched, so each descriptor has a handler of its own. */
+class Vst3RunLoopEvents final : public MessageThread::HostEventLoop
+{
+public:
+    explicit Vst3RunLoopEvents (Linux::IRunLoop& hostLoop) : loop (hostLoop) {}
+
+    ~Vst3RunLoopEvents() override
+    {
+        for (auto& watched : handlers)
+        {
+            loop.unregisterEventHandler (watched.second);
+            watched.second->release();
+        }
+    }
+
+    bool watchFd (int fd) override
+    {
+        auto* handler = new FdHandler (fd);
+
+        if (loop.registerEventHandler (handler, fd) != kResultOk)
+        {
+            handler->release();
+            return false;
+        }
+
+        handlers.emplace_back (fd, handler);
+        return true;
+    }
+
+    void unwatchFd (int fd) override
+    {
+        for (auto it = handlers.begin(); it != handlers.end(); ++it)
+        {
+            if (it->first == fd)
+            {
+                loop.unregisterEventHandler (it->second);
+                it->second->release();
+                handlers.erase (it);
+                return;
+            }
+        }
+    }
+
+private:
+    class FdHandler final : public Linux::IEventHandler
+    {
+    public:
+        explicit FdHandler (int descriptor) : fd (descriptor) {}
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (obj == nullptr)
+                return kInvalidArgument;
+
+            if (vst3::isIid (iid, FUnknown_iid) || vst3::isIid (iid, Linux::IEventHandler_iid))
+            {
+                *obj = static_cast<Linux::IEventHandler*> (this);
+                addRef();
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override { return refCount.add(); }
+
+        uint32 PLUGIN_API release() override
+        {
+            const uint32 left = refCount.remove();
+
+            if (left == 0)
+                delete this;
+
+            return left;
+        }
+
+        void PLUGIN_API onFDIsSet (Linux::FileDescriptor) override { MessageThread::hostFdReady (fd); }
+
+    private:
+        const int fd;
+        vst3::RefCount refCount;
+    };
+
+    Linux::IRunLoop& loop;
+    std::vector<std::pair<int, FdHandler*>> handlers;
+};
+#endif
 
 namespace
 {
@@ -153,6 +246,25 @@ tresult PLUGIN_API Vst3View::attached (void* parent, FIDString type)
         open = true;
         bool made = false;
 
+#if ! defined(_WIN32)
+        // The host's run loop, when it offers one, runs the editor from here
+        // on; it also calls onTimer on the thread the host calls the view and
+        // the controller on.
+        if (frame != nullptr && runLoop == nullptr)
+        {
+            void* loop = nullptr;
+
+            if (frame->queryInterface (Linux::IRunLoop_iid, &loop) == kResultOk && loop != nullptr)
+            {
+                runLoop = static_cast<Linux::IRunLoop*> (loop);
+                hostEvents = std::make_unique<Vst3RunLoopEvents> (*runLoop);
+
+                if (! MessageThread::beginHostLoop (*hostEvents))
+                    hostEvents.reset();
+            }
+        }
+#endif
+
         MessageThread::callSync ([&]
         {
             auto* editor = plugin.getProcessor().getOrCreateEditor();
@@ -181,23 +293,7 @@ tresult PLUGIN_API Vst3View::attached (void* parent, FIDString type)
         }
 
 #if ! defined(_WIN32)
-        // The host's run loop calls onTimer on the thread the host calls
-        // the view and the controller on.
-        if (frame != nullptr && runLoop == nullptr)
-        {
-            void* loop = nullptr;
-
-            if (frame->queryInterface (Linux::IRunLoop_iid, &loop) == kResultOk && loop != nullptr)
-            {
-                runLoop = static_cast<Linux::IRunLoop*> (loop);
-
-                if (runLoop->registerTimer (this, hostTimerMs) != kResultOk)
-                {
-                    runLoop->release();
-                    runLoop = nullptr;
-                }
-            }
-        }
+        timerRegistered = runLoop != nullptr && runLoop->registerTimer (this, hostTimerMs) == kResultOk;
 #endif
         return kResultOk;
     }
@@ -215,17 +311,15 @@ tresult PLUGIN_API Vst3View::removed()
 
 void Vst3View::closeEditor()
 {
-#if ! defined(_WIN32)
-    if (runLoop != nullptr)
-    {
-        runLoop->unregisterTimer (this);
-        runLoop->release();
-        runLoop = nullptr;
-    }
-#endif
-
     if (! open)
         return;
+
+#if ! defined(_WIN32)
+    if (runLoop != nullptr && timerRegistered)
+        runLoop->unregisterTimer (this);
+
+    timerRegistered = false;
+#endif
 
     MessageThread::callSync ([this]
     {
@@ -247,6 +341,20 @@ void Vst3View::closeEditor()
     // A gesture cut short by the closing editor still ends for the host,
     // which is calling on its own thread now.
     plugin.deliverHostCalls();
+
+#if ! defined(_WIN32)
+    if (hostEvents != nullptr)
+    {
+        MessageThread::endHostLoop (*hostEvents);
+        hostEvents.reset();
+    }
+
+    if (runLoop != nullptr)
+    {
+        runLoop->release();
+        runLoop = nullptr;
+    }
+#endif
 
     open = false;
     MessageThread::release();
@@ -358,6 +466,7 @@ void Vst3View::editorResized (int newWidth, int newHeight)
 
 void PLUGIN_API Vst3View::onTimer()
 {
+    MessageThread::hostTimer();
     plugin.deliverHostCalls();
     deliverScaleResize();
 

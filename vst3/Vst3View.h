@@ -7,13 +7,18 @@
 
 class Vst3Plugin;
 class Vst3EditorWindow;
+class Vst3RunLoopEvents;
 
 /** The editor in the host's window: an X11 window ID on Linux, an HWND on
-    Windows. The editor itself runs on the module's message thread, as in
-    the other formats. What it asks of the host (the edits, a new size) is
-    handed over on the host's own thread: on Linux a timer registered with
-    the run loop the host offers through its frame, on Windows a timer on the
-    message thread, which there is the host's window thread. */
+    Windows. On Linux the run loop the host offers through its frame runs
+    the editor: JUCE's descriptors (its message queue, its X connection) are
+    watched by it and its timer runs their handlers too, so painting, mouse
+    and timers happen on the thread the host calls the view on. A host
+    without a run loop gets the module's own message thread, as the other
+    formats do. What the editor asks of the host (the edits, a new size) is
+    handed over on the host's own thread: the run loop's timer on Linux, a
+    timer on the message thread on Windows, which there is the host's window
+    thread. */
 class Vst3View final : public Steinberg::IPlugView,
                        public Steinberg::IPlugViewContentScaleSupport
 #if ! defined(_WIN32)
@@ -71,6 +76,8 @@ private:
     Steinberg::IPlugFrame* frame = nullptr;
 #if ! defined(_WIN32)
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    std::unique_ptr<Vst3RunLoopEvents> hostEvents;   // while the run loop has the messages
+    bool timerRegistered = false;
 #endif
     std::unique_ptr<Vst3EditorWindow> window;   // message thread only
     std::unique_ptr<juce::Timer> windowsTimer;

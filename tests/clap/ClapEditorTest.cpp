@@ -1,6 +1,7 @@
 // The CLAP editor inside a host window of the test's own, on an X server of
 // its own, turned with real pointer events: the drag reaches the host as one
-// bracketed gesture, delivered by params.flush on the host's main thread.
+// bracketed gesture, delivered by params.flush on the host's main thread; the
+// editor's events are handled only while the host's main loop runs.
 #include "tests/clap/ClapTestSupport.h"
 #include "tests/editorhost/PointerDriver.h"
 #include "tests/editorhost/XvfbServer.h"
@@ -192,6 +193,66 @@ TEST (ClapEditor, TheHostsScaleAndTheUsersRememberedChoiceSizeTheEditor)
     }
 
     unsetenv ("XDG_CONFIG_HOME");
+    XDestroyWindow (display, hostWindow);
+    XCloseDisplay (display);
+}
+
+TEST (ClapEditor, TheHostsMainLoopRunsTheEditor)
+{
+    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh gui)";
+
+    edhost::XvfbServer server;
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+    setenv ("DISPLAY", server.name().c_str(), 1);
+
+    Display* display = XOpenDisplay (server.name().c_str());
+    ASSERT_NE (display, nullptr);
+    const ::Window hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 525, 312, 0, 0, 0);
+    XMapWindow (display, hostWindow);
+    XSync (display, False);
+
+    {
+        auto clap = makeClap();
+        const auto before = clap->parameterValue (feedbackLeft);
+        ASSERT_TRUE (before.has_value());
+        ASSERT_NE (*before, 1.0);
+        ASSERT_TRUE (clap->guiCreate());
+        ASSERT_TRUE (clap->guiSetParent (hostWindow));
+        ASSERT_TRUE (clap->guiShow());
+
+        // The host watches the editor's descriptors (message queue, X connection) and runs
+        // a timer for it.
+        EXPECT_GE (clap->watchedFds().size(), 2u);
+        EXPECT_EQ (clap->timerCount(), 1u);
+        ASSERT_TRUE (pumpUntil (*clap, 10.0, [&] { return childCount (display, hostWindow) == 1; }));
+        pumpUntil (*clap, 1.0, [] { return false; });
+
+        // A drag while the main loop stands still is not taken by any thread of the plug-in's.
+        qvtest::TempFolder scratch;
+        edhost::PointerDriver pointer (server, scratch.path());
+        pointer.drag (hostWindow, { { knobX + 2, knobY + 15 }, { knobX + 16, knobY }, { knobX + 31, knobY + 30 } }, 0.1);
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        EXPECT_EQ (clap->parameterValue (feedbackLeft), before) << "handled outside the host's main loop";
+
+        // The main loop runs: the drag arrives, as one gesture.
+        const bool ended = pumpUntil (*clap, 10.0, [&]
+        {
+            for (const auto& e : clap->outputEvents())
+                if (e.type == clap::eventParamGestureEnd)
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE (ended);
+        EXPECT_EQ (clap->parameterValue (feedbackLeft), std::optional<double> (1.0));
+
+        // Closed: the host watches nothing more for it.
+        clap->guiDestroy();
+        EXPECT_TRUE (clap->watchedFds().empty());
+        EXPECT_EQ (clap->timerCount(), 0u);
+        EXPECT_TRUE (clap->threadViolations().empty());
+    }
+
     XDestroyWindow (display, hostWindow);
     XCloseDisplay (display);
 }

@@ -1,7 +1,8 @@
 // The editor in JUCE's VST3 host window on an X server of the test's own: a real pointer
 // drag (xdotool) on the left feedback knob reaches the host as beginEdit, performEdit and
 // endEdit, in that order, on the host's message thread (where the host calls the view and
-// the controller), and the processor takes the value.
+// the controller), and the processor takes the value. With a run loop of the test's own
+// in the frame, the editor's events are handled only while that loop runs.
 #include "tests/vst3/Vst3TestSupport.h"
 #include "tests/editorhost/EditorHostFixture.h"
 #include "tests/editorhost/PointerDriver.h"
@@ -18,6 +19,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include <mutex>
+#include <poll.h>
 #include <thread>
 
 using namespace v3test;
@@ -263,6 +265,155 @@ TEST (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
     }
 
     ::unsetenv ("XDG_CONFIG_HOME");
+    qvtest::pumpMessagesFor (200);
+}
+
+/** A frame with a run loop, as Linux hosts offer: it watches the descriptors the view
+    registers and calls their handlers and the timers only while the test runs it, on the
+    test's thread. */
+struct RunLoopFrame final : IPlugFrame, Linux::IRunLoop
+{
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, FUnknown_iid, sizeof (TUID)) == 0 || std::memcmp (iid, IPlugFrame_iid, sizeof (TUID)) == 0)
+            *obj = static_cast<IPlugFrame*> (this);
+        else if (std::memcmp (iid, Linux::IRunLoop_iid, sizeof (TUID)) == 0)
+            *obj = static_cast<Linux::IRunLoop*> (this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return kResultFalse; }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handler->addRef();
+        handlers.emplace_back (handler, fd);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        const auto before = handlers.size();
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [&] (const auto& h) { return h.first == handler; }),
+                        handlers.end());
+        if (handlers.size() == before)
+            return kInvalidArgument;
+        handler->release();
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        timers.emplace_back (handler, ms);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [&] (const auto& t) { return t.first == handler; }),
+                      timers.end());
+        return kResultOk;
+    }
+
+    /** The host's loop for a while: ready descriptors and the timers (and this process's own
+        JUCE messages, as the host's loop would). */
+    void runFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        auto nextTimer = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            std::vector<pollfd> fds;
+            for (const auto& h : handlers)
+                fds.push_back ({ h.second, POLLIN, 0 });
+            ::poll (fds.data(), fds.size(), 5);
+            for (size_t i = 0; i < fds.size() && i < handlers.size(); ++i)
+                if (fds[i].revents != 0)
+                    handlers[i].first->onFDIsSet (fds[i].fd);
+            if (juce::Time::getMillisecondCounter() >= nextTimer)
+            {
+                for (auto timer : std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> (timers))
+                    timer.first->onTimer();
+                nextTimer += 20;
+            }
+            qvtest::pumpMessages();
+        }
+    }
+
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
+};
+
+TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorOnTheHostsThread)
+{
+    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
+
+    auto& server = testServer();
+    ASSERT_TRUE (server.isRunning()) << server.problem();
+    ::setenv ("DISPLAY", server.name().c_str(), 1);
+    static const WindowManagerAtoms atoms;
+    ASSERT_NE (atoms.display, nullptr);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto vst3 = loadVst3();
+    ASSERT_NE (vst3->instance, nullptr) << vst3->error;
+    HostHeard heard;
+    vst3->instance->addListener (&heard);
+    const int knobIndex = edhost::Layout::fFeedbackLeft;
+    const double before = vst3->controller->getParamNormalized (knobIndex);
+    ASSERT_NE (before, 1.0);
+
+    IPlugView* view = vst3->controller->createView ("editor");
+    ASSERT_NE (view, nullptr);
+    RunLoopFrame frame;
+    view->setFrame (&frame);
+    const ::Window parent = XCreateSimpleWindow (atoms.display, DefaultRootWindow (atoms.display), 0, 0, 525, 312, 0, 0, 0);
+    XMapWindow (atoms.display, parent);
+    XSync (atoms.display, False);
+    ASSERT_EQ (view->attached ((void*) (uintptr_t) parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+
+    // The loop watches the plug-in's message queue and its X connection, and has a timer.
+    EXPECT_GE (frame.handlers.size(), 2u);
+    EXPECT_EQ (frame.timers.size(), 1u);
+    frame.runFor (1000);
+
+    // A drag while the host's loop stands still: no thread of the plug-in's takes it.
+    qvtest::TempFolder scratch;
+    const edhost::PointerDriver pointer (server, scratch.path());
+    const auto& knob = edhost::Layout::feedbackKnob;
+    pointer.drag (parent, { { knob.x + 2, knob.y + 15 }, { knob.x + 16, knob.y }, { knob.x + 31, knob.y + 30 } }, 0.1);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_EQ (vst3->controller->getParamNormalized (knobIndex), before) << "handled outside the host's loop";
+    EXPECT_TRUE (heard.all().empty());
+
+    // The host's loop runs: the drag arrives, and the host hears it on this thread.
+    frame.runFor (1500);
+    EXPECT_EQ (vst3->controller->getParamNormalized (knobIndex), 1.0);
+    const auto events = heard.all();
+    ASSERT_FALSE (events.empty());
+    EXPECT_EQ (events.front().kind, 'b');
+    EXPECT_EQ (events.back().kind, 'e');
+    for (const auto& e : events)
+        EXPECT_TRUE (e.onMessageThread);
+
+    // Closed: nothing is left in the host's loop, and the plug-in works without it again.
+    view->removed();
+    EXPECT_TRUE (frame.handlers.empty());
+    EXPECT_TRUE (frame.timers.empty());
+    view->setFrame (nullptr);
+    view->release();
+    XDestroyWindow (atoms.display, parent);
+    XSync (atoms.display, False);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor.reset();
+    vst3->instance->removeListener (&heard);
     qvtest::pumpMessagesFor (200);
 }
 }
