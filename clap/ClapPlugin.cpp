@@ -69,6 +69,7 @@ bool ClapInstance::init()
     hostThreadCheck = hostExtension<HostThreadCheck> (hostRecord, extThreadCheck);
     hostTimers = hostExtension<HostTimerSupport> (hostRecord, extTimerSupport);
     hostFds = hostExtension<HostPosixFdSupport> (hostRecord, extPosixFdSupport);
+    hostTail = hostExtension<HostTail> (hostRecord, extTail);
     hostGui = hostExtension<HostGui> (hostRecord, extGui);
 
     if (hostParams != nullptr && hostParams->request_flush == nullptr)
@@ -81,6 +82,8 @@ bool ClapInstance::init()
         hostTimers = nullptr;
     if (hostFds != nullptr && (hostFds->register_fd == nullptr || hostFds->unregister_fd == nullptr))
         hostFds = nullptr;
+    if (hostTail != nullptr && hostTail->changed == nullptr)
+        hostTail = nullptr;
 
     return true;
 }
@@ -103,6 +106,7 @@ bool ClapInstance::activate (double sampleRate, uint32_t, uint32_t maxFrames)
     activeMaxFrames = (int) std::min<uint32_t> (maxFrames, (uint32_t) std::numeric_limits<int>::max());
     filter->reserveForSampleRate (sampleRate);
     driver->start (activeSampleRate, activeMaxFrames, BlockDriver::History::forget);
+    reportedTail = tailFrames();
     active = true;
     return true;
 }
@@ -206,7 +210,24 @@ ProcessStatus ClapInstance::process (const Process& p)
     run (done, frames);
 
     pushOutputEvents (p.out_events);
+    watchTailInputs();
     return processContinue;
+}
+
+void ClapInstance::watchTailInputs() noexcept
+{
+    // Written by this thread alone, inside the blocks just run.
+    auto& engine = filter->getEngine();
+    const float now[6] = { engine.getDelayTimeLeft(), engine.getDelayTimeRight(), engine.getPreDelayTimeLeft(),
+                           engine.getPreDelayTimeRight(), engine.getFeedbackLeft(), engine.getFeedbackRight() };
+
+    if (std::memcmp (now, tailInputs, sizeof now) == 0)
+        return;
+
+    std::memcpy (tailInputs, now, sizeof now);
+
+    if (hostTail != nullptr && ! tailCheckPending.exchange (true) && hostRecord->request_callback != nullptr)
+        hostRecord->request_callback (hostRecord);
 }
 
 bool ClapInstance::applyEvent (const EventHeader& event) noexcept
@@ -381,6 +402,18 @@ void ClapInstance::runMainThreadWork()
 {
     if (dirtyPending.exchange (false) && hostState != nullptr)
         hostState->mark_dirty (hostRecord);
+
+    // The host hears of a new tail only when it is a different one.
+    if (tailCheckPending.exchange (false) && hostTail != nullptr)
+    {
+        const uint32_t tail = tailFrames();
+
+        if (tail != reportedTail)
+        {
+            reportedTail = tail;
+            hostTail->changed (hostRecord);
+        }
+    }
 }
 
 //==============================================================================

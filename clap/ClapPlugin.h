@@ -96,6 +96,7 @@ public:
     const clap::HostThreadCheck* hostThreadCheck = nullptr;
     const clap::HostTimerSupport* hostTimers = nullptr;
     const clap::HostPosixFdSupport* hostFds = nullptr;
+    const clap::HostTail* hostTail = nullptr;
     const clap::HostGui* hostGui = nullptr;
 
     /** The transport as a HostPosition; public so it can be checked alone. */
@@ -113,6 +114,9 @@ private:
     bool applyEvent (const clap::EventHeader& event) noexcept;
     void pushOutputEvents (const clap::OutputEvents* out) noexcept;
     void queueEvent (const ClapEventQueue::Event& event);
+    /** After a block: when what the tail depends on moved, the main thread
+        works the tail out again (audio thread). */
+    void watchTailInputs() noexcept;
 
     clap::Plugin record {};
     const clap::Host* hostRecord;
@@ -129,6 +133,12 @@ private:
 
     ClapEventQueue outgoing;
     std::atomic<bool> dirtyPending { false };
+
+    // The engine's delay times, pre-delays and feedback after the last block
+    // (audio thread only), and the tail the host last heard of (main thread).
+    float tailInputs[6] {};
+    std::atomic<bool> tailCheckPending { false };
+    uint32_t reportedTail = 0;
 
     // The open gesture's parameters in the order they were first written
     // (message thread only).

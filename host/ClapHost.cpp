@@ -726,8 +726,8 @@ const void* ClapHostInstance::hostExtension (const clap::Host*, const char* id)
     static const clap::HostPosixFdSupport posixFds { hostRegisterFd, hostModifyFd, hostUnregisterFd };
     static const clap::HostGui hostGui { hostGuiResizeHintsChanged, hostGuiRequestResize, hostGuiRequestShow,
                                          hostGuiRequestHide, hostGuiClosed };
-    static const clap::HostLatency latencyChanged { hostChanged };
-    static const clap::HostTail tailChanged { hostChanged };
+    static const clap::HostLatency latencyChanged { hostLatencyChanged };
+    static const clap::HostTail tailChanged { hostTailChanged };
 
     if (id == nullptr)
         return nullptr;
@@ -858,9 +858,16 @@ bool ClapHostInstance::hostGuiRequestShow (const clap::Host*) { return false; }
 bool ClapHostInstance::hostGuiRequestHide (const clap::Host*) { return false; }
 void ClapHostInstance::hostGuiClosed (const clap::Host*, bool) {}
 
-void ClapHostInstance::hostChanged (const clap::Host* h)
+void ClapHostInstance::hostLatencyChanged (const clap::Host* h)
 {
-    of (h).requireMainThread ("latency/tail.changed");
+    of (h).requireMainThread ("latency.changed");
+}
+
+void ClapHostInstance::hostTailChanged (const clap::Host* h)
+{
+    auto& self = of (h);
+    self.requireMainThread ("tail.changed");
+    ++self.tailChanges;
 }
 
 } // namespace qvhost

@@ -162,6 +162,7 @@ public:
     int callbackRequestCount() const noexcept { return callbackRequests.load(); }
     int markDirtyCount() const noexcept { return dirtyMarks.load(); }
     int rescanCount() const noexcept { return rescans.load(); }
+    int tailChangeCount() const noexcept { return tailChanges.load(); }
     /** Host calls that came on a thread CLAP does not allow for them, by name. */
     std::vector<std::string> threadViolations() const;
     bool isMainThread() const noexcept { return std::this_thread::get_id() == mainThread; }
@@ -194,7 +195,8 @@ private:
     static bool QV_CLAPCALL hostGuiRequestShow (const clap::Host*);
     static bool QV_CLAPCALL hostGuiRequestHide (const clap::Host*);
     static void QV_CLAPCALL hostGuiClosed (const clap::Host*, bool);
-    static void QV_CLAPCALL hostChanged (const clap::Host*);
+    static void QV_CLAPCALL hostLatencyChanged (const clap::Host*);
+    static void QV_CLAPCALL hostTailChanged (const clap::Host*);
 
     void requireMainThread (const char* call);
     static int64_t nowMs();
@@ -214,7 +216,7 @@ private:
     std::atomic<bool> processing { false };
     std::atomic<bool> inProcess { false };
 
-    std::atomic<int> flushRequests { 0 }, callbackRequests { 0 }, dirtyMarks { 0 }, rescans { 0 };
+    std::atomic<int> flushRequests { 0 }, callbackRequests { 0 }, dirtyMarks { 0 }, rescans { 0 }, tailChanges { 0 };
     std::atomic<bool> acceptGuiResize { false };
     mutable std::mutex resizeMutex;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;   // under resizeMutex

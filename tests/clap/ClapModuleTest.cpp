@@ -169,3 +169,27 @@ TEST (ClapModule, TailFollowsTheFeedbackAndIsInfiniteWhenItSustains)
     EXPECT_LT (more, (uint32_t) std::numeric_limits<int32_t>::max());
     EXPECT_GE (tailWith (0.5, 1.0), (uint32_t) std::numeric_limits<int32_t>::max()) << "repeats that never decay";
 }
+
+TEST (ClapModule, TheHostHearsOfANewTailOnItsMainThread)
+{
+    using namespace ParameterTable;
+    auto clap = makeClap();
+    ASSERT_TRUE (clap->activate (48000.0, 256));
+    std::vector<float> l (256), r (256);
+    float* io[2] = { l.data(), r.data() };
+    const auto blockThenMainLoop = [&] (const std::vector<qvhost::ClapParamChange>& changes)
+    {
+        clap->process (io, io, 256, changes);
+        clap->runMainThread();
+        return clap->tailChangeCount();
+    };
+
+    const int first = blockThenMainLoop ({ { 0, fDelayLeft, 0.5 }, { 0, fDelayRight, 0.5 },
+                                           { 0, fFeedbackLeft, 0.5 }, { 0, fFeedbackRight, 0.5 } });
+    EXPECT_EQ (blockThenMainLoop ({ { 0, fFeedbackLeft, 0.9 } }), first + 1) << "more feedback, a longer tail";
+    EXPECT_EQ (blockThenMainLoop ({}), first + 1) << "nothing moved";
+    EXPECT_EQ (blockThenMainLoop ({ { 10, fFeedbackLeft, 0.9 } }), first + 1) << "the same value again";
+    EXPECT_EQ (blockThenMainLoop ({ { 0, fFeedbackRight, 0.3 } }), first + 1) << "the left line still sets the tail";
+    EXPECT_EQ (blockThenMainLoop ({ { 0, fFeedbackLeft, 1.0 } }), first + 2) << "now infinite";
+    EXPECT_TRUE (clap->threadViolations().empty());
+}
