@@ -192,19 +192,30 @@ namespace
 }
 
 //==============================================================================
-// The host's event loop in charge (beginHostLoop). Everything here but the
-// hand-over itself runs on the host's thread, which is then JUCE's message
-// thread; the loops and the descriptors they watch are touched only there.
+// The host's event loop in charge (beginHostLoop). The loops and the
+// descriptors they watch are touched on the host's thread only, which is
+// then JUCE's message thread, and JUCE's work there (handlers, callSync)
+// holds hostWork.
+//
+// A host may call its loop's handlers on some other thread than the one it
+// calls the view on (Carla runs a VST3 view's run loop from its engine's
+// idle thread). Neither thread may then run JUCE beside the other: the
+// first such call gives the messages back to the module's own thread, which
+// keeps them until the last of these editors has closed. It takes hostWork,
+// so it waits for work the host's thread has begun.
 namespace
 {
-    std::vector<HostEventLoop*> hostLoops;
-    std::vector<int> watchedFds;          // watched by every loop in hostLoops
+    std::vector<HostEventLoop*> hostLoops;   // the host's thread only
+    std::vector<int> watchedFds;             // watched by every loop in hostLoops
     std::atomic<bool> fdsChanged { false };
-    int hostDispatchDepth = 0;            // inside a handler the host called
+    int hostDispatchDepth = 0;               // inside a handler the host called
+    std::recursive_mutex hostWork;
+    std::atomic<bool> hostLoopActive { false };   // the host's thread has the messages
+    bool listening = false;                  // fdWatch registered (under hostWork)
 
     bool onHostThread()
     {
-        return ! hostLoops.empty() && juce::MessageManager::existsAndIsCurrentThread();
+        return hostLoopActive.load() && juce::MessageManager::existsAndIsCurrentThread();
     }
 
     // The loops watch what JUCE's run loop holds now: its message queue,
@@ -236,10 +247,18 @@ namespace
         {
             fdsChanged = true;
 
-            if (hostDispatchDepth == 0 && onHostThread())
+            if (onHostThread() && hostDispatchDepth == 0)
                 syncWatchedFds();
         }
     } fdWatch;
+
+    void stopListening()
+    {
+        if (listening)
+            juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (fdWatch);
+
+        listening = false;
+    }
 
     // The module's thread stops handling messages and the caller becomes
     // the message thread. False when the thread is not running or is the
@@ -271,34 +290,56 @@ namespace
         return true;
     }
 
+    // The module's thread is the message thread again once this returns.
+    // Called with hostWork held.
     void giveBackToOwnThread()
     {
+        hostLoopActive = false;
+        stopListening();
+
         std::unique_lock<std::mutex> lock (stateMutex);
         parkWanted = false;
         parkChanged.notify_all();
         parkChanged.wait (lock, [] { return ! parked; });
     }
+
+    // A handler called on a thread that is not the one the messages moved to.
+    void handlerCalledElsewhere()
+    {
+        if (! hostLoopActive.load())
+            return;
+
+        const std::lock_guard<std::recursive_mutex> work (hostWork);
+
+        if (hostLoopActive.load() && ! juce::MessageManager::existsAndIsCurrentThread())
+            giveBackToOwnThread();
+    }
 }
 
 bool beginHostLoop (HostEventLoop& loop)
 {
+    const std::lock_guard<std::recursive_mutex> work (hostWork);
+
     if (std::find (hostLoops.begin(), hostLoops.end(), &loop) != hostLoops.end())
-        return true;
+        return hostLoopActive.load();
 
     if (hostLoops.empty())
     {
         if (! takeOverFromOwnThread())
             return false;
 
+        hostLoopActive = true;
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (fdWatch);
+        listening = true;
         hostLoops.push_back (&loop);
         watchedFds.clear();
         syncWatchedFds();
         return true;
     }
 
-    // Another editor has a host loop already: only on that same thread.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // Another editor's loop has the messages: only on that same thread, and
+    // not once they have gone back to the module's thread.
+    if (! onHostThread())
         return false;
 
     hostLoops.push_back (&loop);
@@ -311,6 +352,7 @@ bool beginHostLoop (HostEventLoop& loop)
 
 void endHostLoop (HostEventLoop& loop)
 {
+    const std::lock_guard<std::recursive_mutex> work (hostWork);
     const auto found = std::find (hostLoops.begin(), hostLoops.end(), &loop);
 
     if (found == hostLoops.end())
@@ -324,38 +366,56 @@ void endHostLoop (HostEventLoop& loop)
     if (! hostLoops.empty())
         return;
 
-    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (fdWatch);
     watchedFds.clear();
-    giveBackToOwnThread();
+
+    if (hostLoopActive.load())
+        giveBackToOwnThread();
 }
 
 void hostFdReady (int fd)
 {
-    if (! onHostThread())
-        return;
+    {
+        const std::lock_guard<std::recursive_mutex> work (hostWork);
 
-    ++hostDispatchDepth;
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    --hostDispatchDepth;
+        if (onHostThread())
+        {
+            ++hostDispatchDepth;
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+            --hostDispatchDepth;
 
-    if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
-        syncWatchedFds();
+            if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
+                syncWatchedFds();
+
+            return;
+        }
+    }
+
+    handlerCalledElsewhere();
 }
 
 void hostTimer()
 {
-    if (! onHostThread())
-        return;
+    {
+        const std::lock_guard<std::recursive_mutex> work (hostWork);
 
-    // Each handler returns at once when there is nothing for it: the message
-    // queue counts what was written to it, Xlib checks what it holds.
-    ++hostDispatchDepth;
-    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    --hostDispatchDepth;
+        if (onHostThread())
+        {
+            // Each handler returns at once when there is nothing for it: the
+            // message queue counts what was written to it, Xlib checks what
+            // it holds.
+            ++hostDispatchDepth;
+            for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+            --hostDispatchDepth;
 
-    if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
-        syncWatchedFds();
+            if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
+                syncWatchedFds();
+
+            return;
+        }
+    }
+
+    handlerCalledElsewhere();
 }
 
 void ensureRunning()
@@ -399,6 +459,19 @@ void callSync (const std::function<void()>& fn)
     {
         std::lock_guard<std::mutex> lock (stateMutex);
         threadRunning = running && ready;
+    }
+
+    if (hostLoopActive.load())
+    {
+        // While a host's loop may have the messages, the check and the work
+        // are one step for handlerCalledElsewhere.
+        std::unique_lock<std::recursive_mutex> work (hostWork);
+
+        if (isThisTheMessageThread())
+        {
+            fn();
+            return;
+        }
     }
 
     if (! threadRunning || isThisTheMessageThread())

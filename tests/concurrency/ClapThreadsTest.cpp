@@ -23,8 +23,10 @@ TEST (ClapThreads, ADragArrivesThroughProcessWhileTheMainThreadSavesState)
 
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
-    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 525, 312, 0, 0, 0);
-    XMapWindow (display, window);
+    // Away from the top left corner, where other tests on the same display put their
+    // windows: the pointer's events go to whichever window is on top where it is.
+    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 700, 680, 525, 312, 0, 0, 0);
+    XMapRaised (display, window);
     XSync (display, False);
 
     {

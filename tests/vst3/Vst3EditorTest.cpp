@@ -2,7 +2,8 @@
 // drag (xdotool) on the left feedback knob reaches the host as beginEdit, performEdit and
 // endEdit, in that order, on the host's message thread (where the host calls the view and
 // the controller), and the processor takes the value. With a run loop of the test's own
-// in the frame, the editor's events are handled only while that loop runs.
+// in the frame, the editor's events are handled only while that loop runs, until the loop
+// calls from a thread that is not the view's.
 #include "tests/vst3/Vst3TestSupport.h"
 #include "tests/editorhost/EditorHostFixture.h"
 #include "tests/editorhost/PointerDriver.h"
@@ -348,7 +349,7 @@ struct RunLoopFrame final : IPlugFrame, Linux::IRunLoop
     std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
 };
 
-TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorOnTheHostsThread)
+TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorWhileItCallsOnTheViewsThread)
 {
     if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
         GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
@@ -400,6 +401,17 @@ TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorOnTheHostsThread)
     EXPECT_EQ (events.back().kind, 'e');
     for (const auto& e : events)
         EXPECT_TRUE (e.onMessageThread);
+
+    // A handler called on another thread than the view's (as Carla does): the module's own
+    // thread takes the messages back, and a click needs no loop of the host's any more.
+    const int power = edhost::Layout::fOnButton;
+    const double powerBefore = vst3->controller->getParamNormalized (power);
+    std::thread elsewhere ([&] { frame.handlers.front().first->onFDIsSet (frame.handlers.front().second); });
+    elsewhere.join();
+    pointer.click (parent, edhost::Layout::powerSwitch.centre());
+    for (int i = 0; i < 300 && vst3->controller->getParamNormalized (power) == powerBefore; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_NE (vst3->controller->getParamNormalized (power), powerBefore) << "the click waited for the host's loop";
 
     // Closed: nothing is left in the host's loop, and the plug-in works without it again.
     view->removed();
