@@ -70,21 +70,6 @@ int nearestStep (double factor) noexcept
     return best;
 }
 
-int largestStepWithin (int width, int height) noexcept
-{
-    int best = steps[0];
-
-    for (int s : steps)
-    {
-        const auto size = windowSize (s);
-
-        if (size.width <= width && size.height <= height)
-            best = s;
-    }
-
-    return best;
-}
-
 juce::File settingsFile()
 {
     const auto folder = configFolder();

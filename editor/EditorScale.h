@@ -26,10 +26,6 @@ namespace EditorScale
         steps. */
     int nearestStep (double factor) noexcept;
 
-    /** The largest step whose window fits within width x height (100 % when
-        none does). */
-    int largestStepWithin (int width, int height) noexcept;
-
     bool isStep (int percent) noexcept;
 
     /** The settings file: $XDG_CONFIG_HOME (or ~/.config)/Quarvel/QV-DelayTX.settings,
