@@ -263,6 +263,14 @@ bool ClapInstance::queryHostPosition (HostPosition& position)
         return false;
 
     convertTransport (transport, position);
+
+    // A transport without a tempo (or with none that makes sense) keeps the
+    // last one: the music has not stopped having one. 120 until one arrives.
+    if (position.tempoBpm > 0.0 && std::isfinite (position.tempoBpm))
+        lastTempo = position.tempoBpm;
+    else
+        position.tempoBpm = lastTempo;
+
     return true;
 }
 

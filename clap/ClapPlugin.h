@@ -130,6 +130,7 @@ private:
     // The position the processor asks for during a process call (audio thread only).
     clap::EventTransport transport {};
     bool transportKnown = false;
+    double lastTempo = 120.0;
 
     ClapEventQueue outgoing;
     std::atomic<bool> dirtyPending { false };

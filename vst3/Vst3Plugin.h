@@ -175,6 +175,7 @@ private:
 
     // The block being processed; audio thread only.
     const Steinberg::Vst::ProcessContext* blockContext = nullptr;
+    double lastTempo = 120.0;   // the last tempo a context gave (audio thread)
     Steinberg::Vst::IParameterChanges* blockChanges = nullptr;
     static constexpr int maximumQueues = 64;
     std::array<Steinberg::int32, maximumQueues> queueCursor {};

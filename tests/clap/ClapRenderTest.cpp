@@ -31,6 +31,7 @@ namespace
         int block = 512;
         double rate = 44100.0;
         bool inPlace = false;
+        int tempoGoneFromBlock = -1;         // from this block on the transport has no tempo
     };
 
     using Channels = std::vector<std::vector<float>>;
@@ -108,6 +109,7 @@ namespace
                     changes.push_back ({ t.offset, (uint32_t) t.setting.index, t.setting.value });
             std::stable_sort (changes.begin(), changes.end(), [] (auto& x, auto& y) { return x.time < y.time; });
 
+            transport.hasTempo = s.tempoGoneFromBlock < 0 || b < s.tempoGoneFromBlock;
             float* ins[2] = { in[0].data() + start, in[1].data() + start };
             float* outs[2] = { out[0].data() + start, out[1].data() + start };
             clap->process (ins, s.inPlace ? ins : outs, (uint32_t) n, changes,
@@ -162,6 +164,14 @@ TEST (ClapRender, SameSamplesAsTheVstModule)
             { 5, 333, { fOutputRight, 0.7f } }, { 9, 511, { fPingPongModeButton, 1.0f } },
             { 12, 17, { fOnButton, 0.0f } }, { 14, 400, { fOnButton, 1.0f } }, { 20, 256, { fDelaySyncButton, 1.0f } } },
           130.0, true, true },
+        // The VST module hears the tempo throughout: a transport that stops giving one
+        // keeps the last, and one that never gave one is 120 BPM.
+        { "synced quarters when the transport's tempo goes: the last tempo holds",
+          { { fDelaySyncButton, 1.0f }, { fDelayLeft, 0.5f }, { fDelayRight, 0.5f }, { fFeedbackLeft, 0.5f } },
+          {}, 97.0, true, true, 512, 44100.0, false, 20 },
+        { "synced quarters with a transport that never gives a tempo: 120 BPM",
+          { { fDelaySyncButton, 1.0f }, { fDelayLeft, 0.5f }, { fDelayRight, 0.5f }, { fFeedbackLeft, 0.5f } },
+          {}, 120.0, true, true, 512, 44100.0, false, 0 },
     };
 
     const Channels input = plucks (44100);

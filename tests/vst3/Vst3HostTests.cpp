@@ -303,6 +303,7 @@ struct TransportCase
     bool hostGivesTime;
     double tempo;
     int numerator, denominator;
+    int tempoGoneFromBlock = -1;   // from this block on the context has no tempo
 };
 
 void PrintTo (const TransportCase& c, std::ostream* out)
@@ -315,7 +316,7 @@ class Vst3HostTransport : public Vst3Host, public ::testing::WithParamInterface<
 // Changes inside blocks (the tempo-synced delay switched and turned, the filter moved, the
 // power switched off and on) take effect at their sample offsets; the tempo and time
 // signature come from the process context, and a host without one is heard as a VST 2.4
-// host without time information.
+// host without time information; a context without a tempo keeps the last one.
 TEST_P (Vst3HostTransport, ChangesTakeEffectAtTheirSampleOffsets)
 {
     const auto& tc = GetParam();
@@ -354,6 +355,11 @@ TEST_P (Vst3HostTransport, ChangesTakeEffectAtTheirSampleOffsets)
             if (c.block == b)
                 blockChanges.add ((ParamID) c.index, c.offset, c.value);
         ProcessContext context = tc.hostGivesTime ? contextFrom (timeline) : ProcessContext {};
+        if (tc.tempoGoneFromBlock >= 0 && b >= tc.tempoGoneFromBlock)
+        {
+            context.state &= ~(uint32) ProcessContext::kTempoValid;
+            context.tempo = 0.0;
+        }
         float* outs3[2] = { out3[0].data(), out3[1].data() };
         processVst3 (const_cast<float* const*> (in), outs3, block, &blockChanges, tc.hostGivesTime ? &context : nullptr);
 
@@ -393,7 +399,12 @@ TEST_P (Vst3HostTransport, ChangesTakeEffectAtTheirSampleOffsets)
 INSTANTIATE_TEST_SUITE_P (Hosts, Vst3HostTransport,
                           ::testing::Values (TransportCase { "at120in4_4", true, 120.0, 4, 4 },
                                              TransportCase { "at97in3_4", true, 97.0, 3, 4 },
-                                             TransportCase { "withoutTime", false, 0.0, 4, 4 }),
+                                             TransportCase { "withoutTime", false, 0.0, 4, 4 },
+                                             // The VST 2.4 module hears the tempo throughout: a
+                                             // context that stops giving one keeps the last,
+                                             // one that never gave one is 120 BPM.
+                                             TransportCase { "tempoGoneHalfway", true, 97.0, 3, 4, 45 },
+                                             TransportCase { "neverATempo", true, 120.0, 4, 4, 0 }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
