@@ -372,50 +372,47 @@ void endHostLoop (HostEventLoop& loop)
         giveBackToOwnThread();
 }
 
+namespace
+{
+    // JUCE's handlers run now when the host calls on the thread that has the
+    // messages; a call from any other thread hands them back.
+    template <typename Dispatch>
+    void dispatchForHost (const Dispatch& dispatch)
+    {
+        {
+            const std::lock_guard<std::recursive_mutex> work (hostWork);
+
+            if (onHostThread())
+            {
+                ++hostDispatchDepth;
+                dispatch();
+                --hostDispatchDepth;
+
+                if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
+                    syncWatchedFds();
+
+                return;
+            }
+        }
+
+        handlerCalledElsewhere();
+    }
+}
+
 void hostFdReady (int fd)
 {
-    {
-        const std::lock_guard<std::recursive_mutex> work (hostWork);
-
-        if (onHostThread())
-        {
-            ++hostDispatchDepth;
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-            --hostDispatchDepth;
-
-            if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
-                syncWatchedFds();
-
-            return;
-        }
-    }
-
-    handlerCalledElsewhere();
+    dispatchForHost ([fd] { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
 }
 
 void hostTimer()
 {
+    // Each handler returns at once when there is nothing for it: the message
+    // queue counts what was written to it, Xlib checks what it holds.
+    dispatchForHost ([]
     {
-        const std::lock_guard<std::recursive_mutex> work (hostWork);
-
-        if (onHostThread())
-        {
-            // Each handler returns at once when there is nothing for it: the
-            // message queue counts what was written to it, Xlib checks what
-            // it holds.
-            ++hostDispatchDepth;
-            for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-            --hostDispatchDepth;
-
-            if (fdsChanged.load() && hostDispatchDepth == 0 && onHostThread())
-                syncWatchedFds();
-
-            return;
-        }
-    }
-
-    handlerCalledElsewhere();
+        for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    });
 }
 
 void ensureRunning()

@@ -53,20 +53,48 @@ namespace
     }
 }
 
-TEST (ClapEditor, ADragIsOneGestureDeliveredOnTheMainThread)
+/** Each test: an X server of its own as the display, and a connection to it for the
+    host's window. */
+class ClapEditor : public ::testing::Test
 {
-    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
-        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh gui)";
+protected:
+    void SetUp() override
+    {
+        if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh gui)";
+
+        ASSERT_TRUE (server.isRunning()) << server.problem();
+        setenv ("DISPLAY", server.name().c_str(), 1);
+        display = XOpenDisplay (server.name().c_str());
+        ASSERT_NE (display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (display == nullptr)
+            return;
+        if (hostWindow != 0)
+            XDestroyWindow (display, hostWindow);
+        XCloseDisplay (display);
+    }
+
+    /** The host's window, shown, that the editor goes into. */
+    ::Window makeHostWindow (unsigned width, unsigned height)
+    {
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
+        XMapWindow (display, hostWindow);
+        XSync (display, False);
+        return hostWindow;
+    }
 
     edhost::XvfbServer server;
-    ASSERT_TRUE (server.isRunning()) << server.problem();
-    setenv ("DISPLAY", server.name().c_str(), 1);
+    Display* display = nullptr;
+    ::Window hostWindow = 0;
+};
 
-    Display* display = XOpenDisplay (server.name().c_str());
-    ASSERT_NE (display, nullptr);
-    const ::Window hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 525, 312, 0, 0, 0);
-    XMapWindow (display, hostWindow);
-    XSync (display, False);
+TEST_F (ClapEditor, ADragIsOneGestureDeliveredOnTheMainThread)
+{
+    makeHostWindow (525, 312);
 
     {
         auto clap = makeClap();
@@ -140,26 +168,13 @@ TEST (ClapEditor, ADragIsOneGestureDeliveredOnTheMainThread)
         EXPECT_EQ (childCount (display, hostWindow), 0) << "the editor's window is gone with it";
     }
 
-    XDestroyWindow (display, hostWindow);
-    XCloseDisplay (display);
 }
 
-TEST (ClapEditor, TheHostsScaleAndTheUsersRememberedChoiceSizeTheEditor)
+TEST_F (ClapEditor, TheHostsScaleAndTheUsersRememberedChoiceSizeTheEditor)
 {
-    if (! edhost::XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is needed (scripts/install-deps.sh gui)";
-
-    edhost::XvfbServer server;
-    ASSERT_TRUE (server.isRunning()) << server.problem();
-    setenv ("DISPLAY", server.name().c_str(), 1);
     qvtest::TempFolder config;
     setenv ("XDG_CONFIG_HOME", config.path().c_str(), 1);
-
-    Display* display = XOpenDisplay (server.name().c_str());
-    ASSERT_NE (display, nullptr);
-    const ::Window hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1050, 624, 0, 0, 0);
-    XMapWindow (display, hostWindow);
-    XSync (display, False);
+    makeHostWindow (1050, 624);
     using Size = std::optional<std::pair<uint32_t, uint32_t>>;
 
     {
@@ -193,24 +208,11 @@ TEST (ClapEditor, TheHostsScaleAndTheUsersRememberedChoiceSizeTheEditor)
     }
 
     unsetenv ("XDG_CONFIG_HOME");
-    XDestroyWindow (display, hostWindow);
-    XCloseDisplay (display);
 }
 
-TEST (ClapEditor, TheHostsMainLoopRunsTheEditor)
+TEST_F (ClapEditor, TheHostsMainLoopRunsTheEditor)
 {
-    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
-        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh gui)";
-
-    edhost::XvfbServer server;
-    ASSERT_TRUE (server.isRunning()) << server.problem();
-    setenv ("DISPLAY", server.name().c_str(), 1);
-
-    Display* display = XOpenDisplay (server.name().c_str());
-    ASSERT_NE (display, nullptr);
-    const ::Window hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 525, 312, 0, 0, 0);
-    XMapWindow (display, hostWindow);
-    XSync (display, False);
+    makeHostWindow (525, 312);
 
     {
         auto clap = makeClap();
@@ -253,6 +255,4 @@ TEST (ClapEditor, TheHostsMainLoopRunsTheEditor)
         EXPECT_TRUE (clap->threadViolations().empty());
     }
 
-    XDestroyWindow (display, hostWindow);
-    XCloseDisplay (display);
 }

@@ -98,22 +98,41 @@ edhost::XvfbServer& testServer()
     return server;
 }
 
-TEST (Vst3Editor, AKnobDragReachesTheHostAsOneEditOnItsThread)
+/** The window-manager atoms, made once for the program on its X server. */
+const WindowManagerAtoms& windowManagerAtoms()
 {
-    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
-
-    auto& server = testServer();
-    ASSERT_TRUE (server.isRunning()) << server.problem();
-    // Both JUCE copies (the host's here, the plug-in's in its module) open their display
-    // when the first window is made, from this.
-    ::setenv ("DISPLAY", server.name().c_str(), 1);
     static const WindowManagerAtoms atoms;
-    ASSERT_NE (atoms.display, nullptr);
+    return atoms;
+}
 
-    const juce::ScopedJuceInitialiser_GUI juce;
-    auto vst3 = loadVst3();
-    ASSERT_NE (vst3->instance, nullptr) << vst3->error;
+/** Each test: the program's X server as the display (both JUCE copies, the host's here
+    and the plug-in's in its module, open their display from it when the first window is
+    made), JUCE up, and the VST3 plug-in loaded through JUCE's hosting. */
+class Vst3Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
+
+        ASSERT_TRUE (server.isRunning()) << server.problem();
+        ::setenv ("DISPLAY", server.name().c_str(), 1);
+        atoms = &windowManagerAtoms();   // on that display
+        ASSERT_NE (atoms->display, nullptr);
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        vst3 = loadVst3();
+        ASSERT_NE (vst3->instance, nullptr) << vst3->error;
+    }
+
+    edhost::XvfbServer& server = testServer();
+    const WindowManagerAtoms* atoms = nullptr;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    std::unique_ptr<LoadedVst3> vst3;   // goes before JUCE does
+};
+
+TEST_F (Vst3Editor, AKnobDragReachesTheHostAsOneEditOnItsThread)
+{
     HostHeard heard;
     vst3->instance->addListener (&heard);
 
@@ -193,22 +212,10 @@ struct RecordingFrame final : Unowned<IPlugFrame>
     std::vector<std::pair<int, int>> requests;
 };
 
-TEST (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
+TEST_F (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
 {
-    if (! edhost::XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh gui)";
-
-    auto& server = testServer();
-    ASSERT_TRUE (server.isRunning()) << server.problem();
-    ::setenv ("DISPLAY", server.name().c_str(), 1);
-    static const WindowManagerAtoms atoms;
-    ASSERT_NE (atoms.display, nullptr);
     qvtest::TempFolder config;
     ::setenv ("XDG_CONFIG_HOME", config.path().c_str(), 1);
-
-    const juce::ScopedJuceInitialiser_GUI juce;
-    auto vst3 = loadVst3();
-    ASSERT_NE (vst3->instance, nullptr) << vst3->error;
     using Size = std::pair<int, int>;
 
     const auto sizeOf = [] (IPlugView* view)
@@ -230,9 +237,9 @@ TEST (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
 
         RecordingFrame frame;
         view->setFrame (&frame);
-        const ::Window parent = XCreateSimpleWindow (atoms.display, DefaultRootWindow (atoms.display), 0, 0, 1050, 624, 0, 0, 0);
-        XMapWindow (atoms.display, parent);
-        XSync (atoms.display, False);
+        const ::Window parent = XCreateSimpleWindow (atoms->display, DefaultRootWindow (atoms->display), 0, 0, 1050, 624, 0, 0, 0);
+        XMapWindow (atoms->display, parent);
+        XSync (atoms->display, False);
         ASSERT_EQ (view->attached ((void*) (uintptr_t) parent, kPlatformTypeX11EmbedWindowID), kResultOk);
         qvtest::pumpMessagesFor (300);
         EXPECT_TRUE (frame.requests.empty()) << "opened at the size the host made room for";
@@ -251,8 +258,8 @@ TEST (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
         view->setFrame (nullptr);
         scaling->release();
         view->release();
-        XDestroyWindow (atoms.display, parent);
-        XSync (atoms.display, False);
+        XDestroyWindow (atoms->display, parent);
+        XSync (atoms->display, False);
     }
 
     {
@@ -349,20 +356,8 @@ struct RunLoopFrame final : IPlugFrame, Linux::IRunLoop
     std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
 };
 
-TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorWhileItCallsOnTheViewsThread)
+TEST_F (Vst3Editor, TheHostsRunLoopRunsTheEditorWhileItCallsOnTheViewsThread)
 {
-    if (! edhost::XvfbServer::isInstalled() || ! edhost::PointerDriver::isInstalled())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh gui)";
-
-    auto& server = testServer();
-    ASSERT_TRUE (server.isRunning()) << server.problem();
-    ::setenv ("DISPLAY", server.name().c_str(), 1);
-    static const WindowManagerAtoms atoms;
-    ASSERT_NE (atoms.display, nullptr);
-
-    const juce::ScopedJuceInitialiser_GUI juce;
-    auto vst3 = loadVst3();
-    ASSERT_NE (vst3->instance, nullptr) << vst3->error;
     HostHeard heard;
     vst3->instance->addListener (&heard);
     const int knobIndex = edhost::Layout::fFeedbackLeft;
@@ -373,9 +368,9 @@ TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorWhileItCallsOnTheViewsThread)
     ASSERT_NE (view, nullptr);
     RunLoopFrame frame;
     view->setFrame (&frame);
-    const ::Window parent = XCreateSimpleWindow (atoms.display, DefaultRootWindow (atoms.display), 0, 0, 525, 312, 0, 0, 0);
-    XMapWindow (atoms.display, parent);
-    XSync (atoms.display, False);
+    const ::Window parent = XCreateSimpleWindow (atoms->display, DefaultRootWindow (atoms->display), 0, 0, 525, 312, 0, 0, 0);
+    XMapWindow (atoms->display, parent);
+    XSync (atoms->display, False);
     ASSERT_EQ (view->attached ((void*) (uintptr_t) parent, kPlatformTypeX11EmbedWindowID), kResultOk);
 
     // The loop watches the plug-in's message queue and its X connection, and has a timer.
@@ -419,8 +414,8 @@ TEST (Vst3Editor, TheHostsRunLoopRunsTheEditorWhileItCallsOnTheViewsThread)
     EXPECT_TRUE (frame.timers.empty());
     view->setFrame (nullptr);
     view->release();
-    XDestroyWindow (atoms.display, parent);
-    XSync (atoms.display, False);
+    XDestroyWindow (atoms->display, parent);
+    XSync (atoms->display, False);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
