@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <atomic>
 #include <unistd.h>
 
 namespace qvhost
@@ -10,6 +11,15 @@ namespace qvhost
 
 namespace
 {
+    // Set by the error handler read() puts in place around XGetImage.
+    std::atomic<bool> imageRequestFailed { false };
+
+    int noteImageError (Display*, XErrorEvent*)
+    {
+        imageRequestFailed = true;
+        return 0;
+    }
+
     unsigned long pixelForColour (Display* display, uint32_t rgb)
     {
         const int screen = DefaultScreen (display);
@@ -184,10 +194,23 @@ WindowPicture HostWindow::read (Display* display, Window window)
     if (rootX < 0 || rootY < 0 || rootX + attributes.width > screenWidth || rootY + attributes.height > screenHeight)
         return {};
 
+    // The window may still change between the look above and the request (an
+    // editor resizing itself): then the server answers BadMatch, which Xlib's
+    // default handler would turn into the end of the process. Such a request
+    // only gives no picture; the caller asks again.
+    XSync (display, False);
+    imageRequestFailed = false;
+    const XErrorHandler previous = XSetErrorHandler (noteImageError);
     XImage* image = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
                                AllPlanes, ZPixmap);
-    if (image == nullptr)
+    XSync (display, False);
+    XSetErrorHandler (previous);
+    if (image == nullptr || imageRequestFailed.load())
+    {
+        if (image != nullptr)
+            XDestroyImage (image);
         return {};
+    }
 
     WindowPicture picture (attributes.width, attributes.height);
     const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
