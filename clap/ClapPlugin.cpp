@@ -216,6 +216,9 @@ ProcessStatus ClapInstance::process (const Process& p)
 
 void ClapInstance::watchTailInputs() noexcept
 {
+    if (hostTail == nullptr)
+        return;
+
     // Written by this thread alone, inside the blocks just run.
     auto& engine = filter->getEngine();
     const float now[6] = { engine.getDelayTimeLeft(), engine.getDelayTimeRight(), engine.getPreDelayTimeLeft(),
@@ -226,7 +229,7 @@ void ClapInstance::watchTailInputs() noexcept
 
     std::memcpy (tailInputs, now, sizeof now);
 
-    if (hostTail != nullptr && ! tailCheckPending.exchange (true) && hostRecord->request_callback != nullptr)
+    if (! tailCheckPending.exchange (true) && hostRecord->request_callback != nullptr)
         hostRecord->request_callback (hostRecord);
 }
 
@@ -263,13 +266,7 @@ bool ClapInstance::queryHostPosition (HostPosition& position)
         return false;
 
     convertTransport (transport, position);
-
-    // A transport without a tempo (or with none that makes sense) keeps the
-    // last one: the music has not stopped having one. 120 until one arrives.
-    if (position.tempoBpm > 0.0 && std::isfinite (position.tempoBpm))
-        lastTempo = position.tempoBpm;
-    else
-        position.tempoBpm = lastTempo;
+    tempoMemory.fill (position);
 
     return true;
 }

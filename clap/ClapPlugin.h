@@ -3,6 +3,7 @@
 #include "clap/ClapEventQueue.h"
 #include "core/BlockDriver.h"
 #include "core/FilterNativeCallbacks.h"
+#include "core/HostPosition.h"
 #include "processor/DemoJuceFilter.h"
 
 #include <atomic>
@@ -130,7 +131,7 @@ private:
     // The position the processor asks for during a process call (audio thread only).
     clap::EventTransport transport {};
     bool transportKnown = false;
-    double lastTempo = 120.0;
+    TempoMemory tempoMemory;
 
     ClapEventQueue outgoing;
     std::atomic<bool> dirtyPending { false };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 /** What the host last reported about tempo and transport. Block processing
@@ -35,4 +36,23 @@ struct HostPosition
             && playing == o.playing && recording == o.recording;
     }
     bool operator!= (const HostPosition& o) const noexcept { return ! (*this == o); }
+};
+
+/** The tempo a host gave last, for the positions it sends without one (or with
+    none that makes sense): the music has not stopped having one. 120 BPM until
+    a tempo arrives. One per instance, used on the audio thread only. */
+class TempoMemory
+{
+public:
+    /** Takes the position's tempo when it has one, or puts the last one in. */
+    void fill (HostPosition& position) noexcept
+    {
+        if (position.tempoBpm > 0.0 && std::isfinite (position.tempoBpm))
+            last = position.tempoBpm;
+        else
+            position.tempoBpm = last;
+    }
+
+private:
+    double last = 120.0;
 };

@@ -210,8 +210,7 @@ namespace
     std::atomic<bool> fdsChanged { false };
     int hostDispatchDepth = 0;               // inside a handler the host called
     std::recursive_mutex hostWork;
-    std::atomic<bool> hostLoopActive { false };   // the host's thread has the messages
-    bool listening = false;                  // fdWatch registered (under hostWork)
+    std::atomic<bool> hostLoopActive { false };   // the host's thread has the messages; fdWatch listens
 
     bool onHostThread()
     {
@@ -252,14 +251,6 @@ namespace
         }
     } fdWatch;
 
-    void stopListening()
-    {
-        if (listening)
-            juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (fdWatch);
-
-        listening = false;
-    }
-
     // The module's thread stops handling messages and the caller becomes
     // the message thread. False when the thread is not running or is the
     // caller.
@@ -291,11 +282,11 @@ namespace
     }
 
     // The module's thread is the message thread again once this returns.
-    // Called with hostWork held.
+    // Called with hostWork held, while hostLoopActive.
     void giveBackToOwnThread()
     {
         hostLoopActive = false;
-        stopListening();
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (fdWatch);
 
         std::unique_lock<std::mutex> lock (stateMutex);
         parkWanted = false;
@@ -330,9 +321,7 @@ bool beginHostLoop (HostEventLoop& loop)
 
         hostLoopActive = true;
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (fdWatch);
-        listening = true;
         hostLoops.push_back (&loop);
-        watchedFds.clear();
         syncWatchedFds();
         return true;
     }

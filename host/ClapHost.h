@@ -85,8 +85,8 @@ struct ClapTransportState
     posix-fd-support, gui and latency/tail; it records which of those calls came, and any that
     came on a thread CLAP does not allow for it. `runMainThread` does what a host's main loop
     would: on_main_thread after request_callback, due timers, on_fd for the watched
-    descriptors that are ready, and params.flush after request_flush while not processing. Process calls may come from any one other thread at a time (the audio
-    thread). */
+    descriptors that are ready, and params.flush after request_flush while not processing.
+    Process calls may come from any one other thread at a time (the audio thread). */
 class ClapHostInstance
 {
 public:

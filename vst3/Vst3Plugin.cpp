@@ -416,12 +416,7 @@ bool Vst3Plugin::queryHostPosition (HostPosition& position)
     if (! convertContext (blockContext, position))
         return false;
 
-    // A context without a tempo (or with none that makes sense) keeps the
-    // last one: the music has not stopped having one. 120 until one arrives.
-    if (position.tempoBpm > 0.0 && std::isfinite (position.tempoBpm))
-        lastTempo = position.tempoBpm;
-    else
-        position.tempoBpm = lastTempo;
+    tempoMemory.fill (position);
 
     if (segmentStart > 0)
     {

@@ -3,6 +3,7 @@
 #include "core/AudioFilterBase.h"
 #include "core/BlockDriver.h"
 #include "core/FilterNativeCallbacks.h"
+#include "core/HostPosition.h"
 #include "processor/ParameterTable.h"
 
 #include <array>
@@ -175,7 +176,7 @@ private:
 
     // The block being processed; audio thread only.
     const Steinberg::Vst::ProcessContext* blockContext = nullptr;
-    double lastTempo = 120.0;   // the last tempo a context gave (audio thread)
+    TempoMemory tempoMemory;   // for contexts without a tempo
     Steinberg::Vst::IParameterChanges* blockChanges = nullptr;
     static constexpr int maximumQueues = 64;
     std::array<Steinberg::int32, maximumQueues> queueCursor {};

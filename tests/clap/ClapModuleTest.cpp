@@ -145,13 +145,20 @@ TEST (ClapModule, ValueTextsAreTheEditorsAndReadBack)
     EXPECT_FALSE (clap->textToValue (fOnButton, ""));
 }
 
-TEST (ClapModule, TailFollowsTheFeedbackAndIsInfiniteWhenItSustains)
+/** An instance active at 48 kHz, and a block of 256 frames processed in place. */
+class ClapTail : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (clap->activate (48000.0, 256)); }
+
+    std::unique_ptr<qvhost::ClapHostInstance> clap = makeClap();
+    std::vector<float> l = std::vector<float> (256), r = std::vector<float> (256);
+    float* io[2] = { l.data(), r.data() };
+};
+
+TEST_F (ClapTail, FollowsTheFeedbackAndIsInfiniteWhenItSustains)
 {
     using namespace ParameterTable;
-    auto clap = makeClap();
-    ASSERT_TRUE (clap->activate (48000.0, 256));
-    std::vector<float> l (256), r (256);
-    float* io[2] = { l.data(), r.data() };
 
     const auto tailWith = [&] (double delay, double feedback)
     {
@@ -170,13 +177,9 @@ TEST (ClapModule, TailFollowsTheFeedbackAndIsInfiniteWhenItSustains)
     EXPECT_GE (tailWith (0.5, 1.0), (uint32_t) std::numeric_limits<int32_t>::max()) << "repeats that never decay";
 }
 
-TEST (ClapModule, TheHostHearsOfANewTailOnItsMainThread)
+TEST_F (ClapTail, TheHostHearsOfANewOneOnItsMainThread)
 {
     using namespace ParameterTable;
-    auto clap = makeClap();
-    ASSERT_TRUE (clap->activate (48000.0, 256));
-    std::vector<float> l (256), r (256);
-    float* io[2] = { l.data(), r.data() };
     const auto blockThenMainLoop = [&] (const std::vector<qvhost::ClapParamChange>& changes)
     {
         clap->process (io, io, 256, changes);

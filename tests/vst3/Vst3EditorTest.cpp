@@ -125,6 +125,15 @@ protected:
         ASSERT_NE (vst3->instance, nullptr) << vst3->error;
     }
 
+    /** A window of the host's, shown, for a view to be attached to. */
+    ::Window makeParent (unsigned width, unsigned height) const
+    {
+        const ::Window parent = XCreateSimpleWindow (atoms->display, DefaultRootWindow (atoms->display), 0, 0, width, height, 0, 0, 0);
+        XMapWindow (atoms->display, parent);
+        XSync (atoms->display, False);
+        return parent;
+    }
+
     edhost::XvfbServer& server = testServer();
     const WindowManagerAtoms* atoms = nullptr;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
@@ -237,9 +246,7 @@ TEST_F (Vst3Editor, TheHostsContentScaleAndTheUsersChoiceSizeTheView)
 
         RecordingFrame frame;
         view->setFrame (&frame);
-        const ::Window parent = XCreateSimpleWindow (atoms->display, DefaultRootWindow (atoms->display), 0, 0, 1050, 624, 0, 0, 0);
-        XMapWindow (atoms->display, parent);
-        XSync (atoms->display, False);
+        const ::Window parent = makeParent (1050, 624);
         ASSERT_EQ (view->attached ((void*) (uintptr_t) parent, kPlatformTypeX11EmbedWindowID), kResultOk);
         qvtest::pumpMessagesFor (300);
         EXPECT_TRUE (frame.requests.empty()) << "opened at the size the host made room for";
@@ -368,9 +375,7 @@ TEST_F (Vst3Editor, TheHostsRunLoopRunsTheEditorWhileItCallsOnTheViewsThread)
     ASSERT_NE (view, nullptr);
     RunLoopFrame frame;
     view->setFrame (&frame);
-    const ::Window parent = XCreateSimpleWindow (atoms->display, DefaultRootWindow (atoms->display), 0, 0, 525, 312, 0, 0, 0);
-    XMapWindow (atoms->display, parent);
-    XSync (atoms->display, False);
+    const ::Window parent = makeParent (525, 312);
     ASSERT_EQ (view->attached ((void*) (uintptr_t) parent, kPlatformTypeX11EmbedWindowID), kResultOk);
 
     // The loop watches the plug-in's message queue and its X connection, and has a timer.
