@@ -615,3 +615,6 @@ struct PresetDiscoveryFactory
 };
 
 } // namespace clap
+
+// Every record above, checked against the interface's published layout.
+#include "clap/ClapAbiLayout.h"
