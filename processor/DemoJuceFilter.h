@@ -87,7 +87,7 @@ public:
     // What the editor reads, so it needs neither these fields nor the lock.
 
     /** The last host position, copied under processLock: the audio thread
-        rewrites it after every block, and a copy taken without the lock
+        rewrites it at every block, and a copy taken without the lock
         could mix two blocks' fields. */
     HostPosition getHostPositionSnapshot() override;
 
@@ -193,11 +193,10 @@ private:
 
     /** What an update pushes into the engine: every value (as bits), the
         host's tempo and the engine's sample rate, as the last update found
-        them. Some setters read what later ones store, so the same inputs need
-        three updates in a row to bring the engine to where a further update
-        changes nothing; from then on, while the inputs stay the same, the
-        update is left out. */
-    static constexpr int updatesToSettle = 3;
+        them. The engine's update sets what its setters read first, so one
+        update brings the engine to where a further one changes nothing; from
+        then on, while the inputs stay the same, the update is left out. */
+    static constexpr int updatesToSettle = 1;
     std::array<juce::uint32, ParameterTable::numParameters> lastValueBits {};
     juce::uint64 lastTempoBits = 0;
     juce::uint32 lastSampleRateBits = 0;
