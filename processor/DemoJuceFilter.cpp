@@ -80,6 +80,29 @@ void DemoJuceFilter::setParameter (int index, float newValue)
     notifyChange();
 }
 
+bool DemoJuceFilter::getParameterProperties (int index, ParameterProperties& properties)
+{
+    if (! isValidIndex (index))
+        return false;
+
+    const auto& group = groups[groupOf (index)];
+    properties.label = fullNames[index];
+    properties.shortLabel = compactLabels[index];
+    properties.category = group.name;
+    properties.categoryNumber = groupOf (index) + 1;
+    properties.parametersInCategory = group.count;
+    properties.isSwitch = isSwitch[index];
+
+    if (! properties.isSwitch)
+    {
+        properties.step = 0.01f;
+        properties.smallStep = 0.001f;
+        properties.largeStep = 0.1f;
+    }
+
+    return true;
+}
+
 //==============================================================================
 int DemoJuceFilter::getNumPrograms()
 {

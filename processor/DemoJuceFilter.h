@@ -51,6 +51,10 @@ public:
         a value that is not finite changes nothing. */
     void setParameter (int index, float value) override;
 
+    /** The full name as label, the compact label, the group, and the steps
+        (a switch is one; the knobs move in hundredths). */
+    bool getParameterProperties (int index, ParameterProperties& properties) override;
+
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
