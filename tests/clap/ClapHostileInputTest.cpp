@@ -16,7 +16,7 @@ using namespace ParameterTable;
 
 namespace
 {
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 std::vector<uint8_t> bytes (const std::string& s) { return std::vector<uint8_t> (s.begin(), s.end()); }
@@ -202,7 +202,7 @@ const OddValue oddValues[] = {
     { "Huge", 1e30, true, 1.0 },
     { "Beyond a float", 1e300, true, 1.0 },
     { "Five", 5.0, true, 1.0 },
-    { "NaN", nan, false, 0.0 },
+    { "NaN", notANumber, false, 0.0 },
     { "PlusInfinity", inf, false, 0.0 },
     { "MinusInfinity", -inf, false, 0.0 },
 };
@@ -299,7 +299,7 @@ TEST (ClapOddTexts, NoTextForANonNumberAndNoNumberBeyondTheDoubles)
 {
     auto clap = makeClap();
 
-    for (const double v : { nan, inf, -inf })
+    for (const double v : { notANumber, inf, -inf })
         for (uint32_t i = 0; i < (uint32_t) numParameters; ++i)
             EXPECT_FALSE (clap->valueToText (i, v)) << i << " " << v;
 
