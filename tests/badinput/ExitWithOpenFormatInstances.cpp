@@ -13,6 +13,8 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
@@ -24,6 +26,30 @@ std::vector<qvhost::ClapHostInstance*> keptClap;
 namespace
 {
 constexpr int frames = 256;
+
+// Registered before the plug-in is loaded, so it runs after every exit
+// handler the plug-in registers and after its static objects are destroyed:
+// by then no thread of the plug-in may be left (it would run on destroyed
+// objects until the process ends). A thread left ends the host with status 4.
+void checkNoThreadIsLeft()
+{
+    int tasks = 0;
+
+    if (DIR* dir = opendir ("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir (dir))
+            if (entry->d_name[0] != '.')
+                ++tasks;
+
+        closedir (dir);
+    }
+
+    if (tasks > 1)
+    {
+        std::fprintf (stderr, "%d threads still running after the exit handlers\n", tasks - 1);
+        std::_Exit (4);
+    }
+}
 
 bool runClap (const std::string& path)
 {
@@ -136,6 +162,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: badinput_exit_format_host clap|vst3 BINARY\n");
         return 2;
     }
+
+    std::atexit (checkNoThreadIsLeft);
 
     try
     {

@@ -23,10 +23,11 @@ TEST (HostLifecycle, ExitingWithInstancesStillOpenEndsTheProcessNormally)
     EXPECT_EQ (WEXITSTATUS (status), 0);
 }
 
-// The same for CLAP and VST3 hosts: JUCE's threads (its timer thread) end
-// before the module's static objects go, so nothing of the plug-in runs on
-// objects already destroyed (under ThreadSanitizer a report would end the
-// host with another status).
+// The same for CLAP and VST3 hosts. In every format JUCE's threads (its
+// timer thread) end before the module's static objects go, so nothing of the
+// plug-in runs on objects already destroyed: the exit hosts end with status 4
+// when a thread is left after the exit handlers (and under ThreadSanitizer a
+// report would end them with another status).
 TEST (HostLifecycle, ExitingWithClapOrVst3InstancesStillOpenEndsTheProcessNormally)
 {
     struct Format
