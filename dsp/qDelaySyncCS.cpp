@@ -301,20 +301,23 @@ void qDelaySyncCS::ControlCache::remember (float v) noexcept
     known = true;
 }
 
-// The order below is the rule the header states; the processor and every
-// saved setting were made with it, so it stays exactly as it is.
+// The order below is the rule the header states: what a setter reads is set
+// before it, so one update brings the engine to where the controls put it.
 void qDelaySyncCS::update (const EngineControls& c)
 {
-    setPreDelayLeft (c.left.preDelay);
-    setPreDelayRight (c.right.preDelay);
-    setDelayLeft (c.left.delay);
-    setDelayRight (c.right.delay);
-    setFeedbackLeft (c.left.feedback);
-    setFeedbackRight (c.right.feedback);
+    // The switches and the tempo the times are made from...
     setSyncAndTempo (c.sync, c.tempo);
     setDotted (c.dotted);
     setTriplet (c.triplet);
     setPingPong (c.pingPong);
+    // ...then the delay times, then the pre-delays (in ping-pong the left one
+    // is half the left delay time just set).
+    setDelayLeft (c.left.delay);
+    setDelayRight (c.right.delay);
+    setPreDelayLeft (c.left.preDelay);
+    setPreDelayRight (c.right.preDelay);
+    setFeedbackLeft (c.left.feedback);
+    setFeedbackRight (c.right.feedback);
     setFilterOnLeft (c.left.filterOn);
     setFilterOnRight (c.right.filterOn);
     setFilterLPLeft (c.left.lowPass);

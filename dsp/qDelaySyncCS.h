@@ -42,12 +42,13 @@ public:
     // must not overlap the input. Bypassed: the input, interleaved.
     float* processFrames (const float* left, const float* right, float* frames, int numFrames);
 
-    // Every setter below, in one fixed order: the delay setters come before
-    // the sync, dotted and triplet switches and the tempo, and so see those
-    // of the update before; the pre-delays come before the delays and the
-    // ping-pong switch and see those of the update before as well. The same
-    // controls three updates in a row leave the engine where a further
-    // update changes nothing.
+    // Every setter below, in one fixed order: the sync, dotted and triplet
+    // switches, the tempo and the ping-pong switch first, then the delay
+    // times made from them, then the pre-delays (the left one in ping-pong
+    // is half the left delay time). Every setter thus sees the controls of
+    // this same update: one update leaves the engine where a further one
+    // with the same controls changes nothing, and a change takes effect at
+    // the first frame run after it.
     void update (const EngineControls& controls);
 
     // Stores the rate and hands it to all ten parts. Unusable rates are

@@ -65,15 +65,42 @@ juce::String DemoJuceFilter::getParameterText (int index)
 
 void DemoJuceFilter::setParameter (int index, float newValue)
 {
-    auto& record = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
+    if (! std::isfinite (newValue))
+        return;
 
-    if (isValidIndex (index))
+    auto& record = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
+    float taken = 0.0f;
+
+    if (ValuePolicy::sanitise (index, (double) newValue, getValueRange(), taken))
     {
-        record.set (index, newValue);
-        storeValue (index, newValue);
+        record.set (index, taken);
+        storeValue (index, taken);
     }
 
     notifyChange();
+}
+
+bool DemoJuceFilter::getParameterProperties (int index, ParameterProperties& properties)
+{
+    if (! isValidIndex (index))
+        return false;
+
+    const auto& group = groups[groupOf (index)];
+    properties.label = fullNames[index];
+    properties.shortLabel = compactLabels[index];
+    properties.category = group.name;
+    properties.categoryNumber = groupOf (index) + 1;
+    properties.parametersInCategory = group.count;
+    properties.isSwitch = isSwitch[index];
+
+    if (! properties.isSwitch)
+    {
+        properties.step = 0.01f;
+        properties.smallStep = 0.001f;
+        properties.largeStep = 0.1f;
+    }
+
+    return true;
 }
 
 //==============================================================================
@@ -183,7 +210,11 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* text = attributes.find (identifiers[i]);
-            const float v = text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i);
+            float v = 0.0f;
+
+            if (text == nullptr || ! takeStateValue (i, *text, v))
+                v = ValuePolicy::sanitise (i, (double) value (i), getValueRange(), v) ? v : defaults[i];
+
             record.set (i, v);
             storeValue (i, v);
         }
@@ -216,7 +247,12 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
             for (int i = 0; i < numParameters; ++i)
             {
                 const auto* text = attributes.value (p, i);
-                record.set (i, text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i));
+                float v = 0.0f;
+
+                if (text == nullptr || ! takeStateValue (i, *text, v))
+                    v = ValuePolicy::sanitise (i, (double) value (i), getValueRange(), v) ? v : defaults[i];
+
+                record.set (i, v);
             }
 
             const auto* name = attributes.programName (p);
@@ -235,6 +271,14 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
     }
 
     notifyChange();
+}
+
+bool DemoJuceFilter::takeStateValue (int index, const juce::String& text, float& taken) const noexcept
+{
+    // Narrowed first, as a float parameter would hold it: a number beyond the
+    // float range is infinite and counts as absent like "nan" and "inf".
+    const float narrowed = ChunkText::toFloat (ChunkText::parseNumber (text));
+    return std::isfinite (narrowed) && ValuePolicy::sanitise (index, (double) narrowed, getValueRange(), taken);
 }
 
 //==============================================================================

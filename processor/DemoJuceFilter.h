@@ -12,6 +12,7 @@
 #include "processor/EditorLink.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProgramRecord.h"
+#include "processor/ValuePolicy.h"
 
 class qDelaySyncCS;
 
@@ -46,7 +47,13 @@ public:
     juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     juce::String getParameterText (int index) override;
+    /** Stores a value for the current program as the value policy takes it:
+        a value that is not finite changes nothing. */
     void setParameter (int index, float value) override;
+
+    /** The full name as label, the compact label, the group, and the steps
+        (a switch is one; the knobs move in hundredths). */
+    bool getParameterProperties (int index, ParameterProperties& properties) override;
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -58,6 +65,15 @@ public:
     void getProgramState (juce::MemoryBlock& destination) override;
     void setState (const void* data, int sizeInBytes) override;
     void setProgramState (const void* data, int sizeInBytes) override;
+
+    /** How values entering this instance are kept (ValuePolicy): as given
+        (the default, the VST 2.4 door's) or held to the declared ranges (the
+        VST3, CLAP and LV2 doors', which set it once, right after making the
+        processor and before sharing it). It applies to setParameter and to
+        every program value a state brings; a state's value that is not
+        finite counts as absent. */
+    void setValueRange (ValuePolicy::Range range) noexcept { valueRange.store (range, std::memory_order_relaxed); }
+    ValuePolicy::Range getValueRange() const noexcept      { return valueRange.load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** Hands all current values and the host's tempo to the engine as one
@@ -75,7 +91,7 @@ public:
     // What the editor reads, so it needs neither these fields nor the lock.
 
     /** The last host position, copied under processLock: the audio thread
-        rewrites it after every block, and a copy taken without the lock
+        rewrites it at every block, and a copy taken without the lock
         could mix two blocks' fields. */
     HostPosition getHostPositionSnapshot() override;
 
@@ -181,17 +197,21 @@ private:
 
     /** What an update pushes into the engine: every value (as bits), the
         host's tempo and the engine's sample rate, as the last update found
-        them. Some setters read what later ones store, so the same inputs need
-        three updates in a row to bring the engine to where a further update
-        changes nothing; from then on, while the inputs stay the same, the
-        update is left out. */
-    static constexpr int updatesToSettle = 3;
+        them. The engine's update sets what its setters read first, so one
+        update brings the engine to where a further one changes nothing; from
+        then on, while the inputs stay the same, the update is left out. */
+    static constexpr int updatesToSettle = 1;
     std::array<juce::uint32, ParameterTable::numParameters> lastValueBits {};
     juce::uint64 lastTempoBits = 0;
     juce::uint32 lastSampleRateBits = 0;
     int updatesWithTheseInputs = 0;
 
     std::atomic<bool> changePending { false };
+    std::atomic<ValuePolicy::Range> valueRange { ValuePolicy::Range::asGiven };
+
+    /** A state's text for one value as this instance takes it; false when it
+        is not finite (the caller's fallback applies then). */
+    bool takeStateValue (int index, const juce::String& text, float& taken) const noexcept;
 
     EditorFactory makeEditor = nullptr;
 

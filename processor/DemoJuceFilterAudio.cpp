@@ -268,6 +268,9 @@ void DemoJuceFilter::mixStretch (const float* dryLeft, const float* dryRight, co
 void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                    bool accumulate, juce::MidiBuffer&)
 {
+    // The host's transport for this block first: a synced time follows the
+    // tempo the block is played at, from the block where it changes.
+    refreshHostPosition();
     updateEngine();
 
     if (input.getNumChannels() == 2 && output.getNumChannels() == 2)
@@ -311,8 +314,6 @@ void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::
     {
         output.clear();
     }
-
-    refreshHostPosition();
 }
 
 void DemoJuceFilter::refreshHostPosition()
