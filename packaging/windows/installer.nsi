@@ -34,6 +34,8 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 
 Var Vst2Dir   ; where the 64-bit VST 2.4 plug-in goes (VST 2.4 has no standard folder)
+Var Pf32      ; Program Files (x86) and its Common Files: where 32-bit hosts look
+Var Cf32
 
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
@@ -53,12 +55,32 @@ Var Vst2Dir   ; where the 64-bit VST 2.4 plug-in goes (VST 2.4 has no standard f
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; A 64-bit installer's $PROGRAMFILES32 and $COMMONFILES32 are not reliably the
+; (x86) folders, so they are read from where Windows keeps them.
+!macro Find32BitFolders
+  ReadRegStr $Pf32 HKLM "Software\Microsoft\Windows\CurrentVersion" "ProgramFilesDir (x86)"
+  ReadRegStr $Cf32 HKLM "Software\Microsoft\Windows\CurrentVersion" "CommonFilesDir (x86)"
+  ${If} $Pf32 == ""
+    StrCpy $Pf32 "$PROGRAMFILES32"
+  ${EndIf}
+  ${If} $Cf32 == ""
+    StrCpy $Cf32 "$Pf32\Common Files"
+  ${EndIf}
+!macroend
+Function Find32BitFolders
+  !insertmacro Find32BitFolders
+FunctionEnd
+Function un.Find32BitFolders
+  !insertmacro Find32BitFolders
+FunctionEnd
+
 Function .onInit
   ${IfNot} ${RunningX64}
     MessageBox MB_OK|MB_ICONSTOP "This installer is for 64-bit Windows. On 32-bit Windows, copy the 32-bit plug-ins from the zip archive."
     Abort
   ${EndIf}
   SetRegView 64
+  Call Find32BitFolders
   StrCpy $Vst2Dir "$PROGRAMFILES64\VSTPlugins"
   ${GetParameters} $0
   ClearErrors
@@ -98,9 +120,9 @@ Section "VST3, 64-bit" SecVst3x64
 SectionEnd
 
 Section "VST3, 32-bit" SecVst3x86
-  SetOutPath "$COMMONFILES32\VST3\QV-DelayTX.vst3\Contents\x86-win"
+  SetOutPath "$Cf32\VST3\QV-DelayTX.vst3\Contents\x86-win"
   File "${STAGE}\VST3\QV-DelayTX.vst3\Contents\x86-win\QV-DelayTX.vst3"
-  SetOutPath "$COMMONFILES32\VST3\QV-DelayTX.vst3\Contents\Resources"
+  SetOutPath "$Cf32\VST3\QV-DelayTX.vst3\Contents\Resources"
   File /r "${STAGE}\VST3\QV-DelayTX.vst3\Contents\Resources\*.*"
   WriteRegDWORD HKLM "${UNINSTKEY}" "Vst3x86" 1
 SectionEnd
@@ -112,7 +134,7 @@ Section "CLAP, 64-bit" SecClapx64
 SectionEnd
 
 Section "CLAP, 32-bit" SecClapx86
-  SetOutPath "$COMMONFILES32\CLAP"
+  SetOutPath "$Cf32\CLAP"
   File "${STAGE}\x86\QV-DelayTX.clap"
   WriteRegDWORD HKLM "${UNINSTKEY}" "Clapx86" 1
 SectionEnd
@@ -130,7 +152,7 @@ Section "VST 2.4, 32-bit" SecVst2x86
   StrCpy $2 "$Vst2Dir" $1
   ${If} $2 == "$PROGRAMFILES64"
     StrCpy $3 "$Vst2Dir" "" $1
-    StrCpy $0 "$PROGRAMFILES32$3"
+    StrCpy $0 "$Pf32$3"
   ${Else}
     StrCpy $0 "$Vst2Dir\x86"
   ${EndIf}
@@ -187,13 +209,14 @@ LangString DESC_Vst2x86 ${LANG_ENGLISH} "The VST 2.4 plug-in for 32-bit hosts."
 
 Section "Uninstall"
   SetRegView 64
+  Call un.Find32BitFolders
   ReadRegDWORD $0 HKLM "${UNINSTKEY}" "Vst3x64"
   ${If} $0 == 1
     !insertmacro RemoveVst3 "$COMMONFILES64" "x86_64-win"
   ${EndIf}
   ReadRegDWORD $0 HKLM "${UNINSTKEY}" "Vst3x86"
   ${If} $0 == 1
-    !insertmacro RemoveVst3 "$COMMONFILES32" "x86-win"
+    !insertmacro RemoveVst3 "$Cf32" "x86-win"
   ${EndIf}
   ReadRegDWORD $0 HKLM "${UNINSTKEY}" "Clapx64"
   ${If} $0 == 1
@@ -202,8 +225,8 @@ Section "Uninstall"
   ${EndIf}
   ReadRegDWORD $0 HKLM "${UNINSTKEY}" "Clapx86"
   ${If} $0 == 1
-    Delete "$COMMONFILES32\CLAP\QV-DelayTX.clap"
-    RMDir "$COMMONFILES32\CLAP"
+    Delete "$Cf32\CLAP\QV-DelayTX.clap"
+    RMDir "$Cf32\CLAP"
   ${EndIf}
   ReadRegStr $0 HKLM "${UNINSTKEY}" "Vst2x64Dir"
   ${If} $0 != ""
