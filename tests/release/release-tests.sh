@@ -81,12 +81,15 @@ hosts_find_and_render() {   # <what> <qvhost> <lv2 dir> <vst3 dir> <clap dir> <v
     grep -q 'QV-Delay TX' <<<"$("$qvhost" info "$clap/QV-DelayTX.clap" 2>&1)"
   check "$what: the VST3 factory lists the class" \
     grep -q '"name": "QV-Delay TX"' <<<"$("$factorydump" "$vst3/QV-DelayTX.vst3" 2>&1)"
+  # Ardour's VST3 scanner, as Ardour runs it, with a home of its own for its cache.
   if [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
-    local scan="$out/ardour-scan.txt"
-    (cd "$out" && timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$vst3/QV-DelayTX.vst3" > "$scan" 2>&1) || true
-    local cache; cache=$(find "$out" "$vst3" -maxdepth 3 -name '*.v3i' 2>/dev/null | head -n1)
-    check "$what: Ardour's VST3 scanner finds the plug-in" \
-      grep -q 'QV-Delay TX' "$scan" ${cache:+"$cache"}
+    local ah="$out/ardour-home"; mkdir -p "$ah"
+    local rc=0
+    env HOME="$ah" XDG_CONFIG_HOME="$ah/.config" XDG_CACHE_HOME="$ah/.cache" LD_LIBRARY_PATH=/usr/lib/ardour7 DISPLAY= \
+      timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$vst3/QV-DelayTX.vst3" > "$out/ardour-scan.txt" 2>&1 || rc=$?
+    local cache; cache=$(find "$ah" -name '*.v3i' | head -n1)
+    check "$what: Ardour's VST3 scanner lists QV-Delay TX with its class ID (exit $rc)" \
+      bash -c "[ $rc = 0 ] && [ -n '$cache' ] && grep -q 'QV-Delay TX' '$cache' && grep -qi '5653547154303271762D64656C617920' '$cache'"
   fi
   render_vst2 "$qvhost" "$vst/QV-DelayTX.so" "$out/vst2.wav"
   check "$what: the VST 2.4 render equals the build tree's" cmp -s "$out/vst2.wav" "$work/reference/vst2.wav"
@@ -141,7 +144,7 @@ step_versions() {
   minor=$(awk '/lv2:minorVersion/ { print $2; exit }' "$ttl"); micro=$(awk '/lv2:microVersion/ { print $2; exit }' "$ttl")
   found+=("LV2 minor/microVersion:$((minor / 100)).$(((minor % 100) / 2)).$micro")
   found+=("guide title:$(sed -n 's|.*<title>QV-Delay TX \([0-9.]*\) user guide</title>.*|\1|p' "$u/guide/guide.html")")
-  found+=("man page:$(grep -o 'QV-Delay TX [0-9.]*' "$u/qvhost.1" | head -n1 | awk '{ print $3 }')")
+  found+=("man page:$(grep -o 'QV-Delay TX [0-9][0-9.]*' "$u/qvhost.1" | head -n1 | awk '{ print $3 }')")
   found+=("Debian package:$(dpkg-deb -f "$dist/qv-delay-tx_${version}_amd64.deb" Version)")
   local z="$t/zip"; mkdir -p "$z"
   unzip -q "$dist/$name-windows.zip" -d "$z"
