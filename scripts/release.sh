@@ -16,6 +16,7 @@
 #   QV_RELEASE_ARM64   1: the ARM artefacts are required (scripts/build-arm64.sh
 #                      builds build-arm64/ when that script exists); 0: left out;
 #                      unset: made when build-arm64/ holds a complete build
+#   QV_RELEASE_WINDOWS=0  leaves the Windows zip and installer out (no cross build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -56,7 +57,8 @@ fi
 cmake --build "$build" -j"$(nproc)" --target QV-DelayTX QV-DelayTX_clap qv_vst3_bundle qv_lv2_bundle \
   qv-delaytx-ui qv-delaytx-ui-ttl qvhost
 # The Windows modules (a no-op beyond a check when build-win*/ are current).
-nice -n 10 scripts/build-windows.sh
+windows=${QV_RELEASE_WINDOWS:-1}
+[ "$windows" = 1 ] && nice -n 10 scripts/build-windows.sh
 
 arm=0
 arm_complete() {
@@ -140,6 +142,7 @@ tarball "$name-linux-x86_64" "$dist/$name-linux-x86_64.tar.gz"
   tarball "$name-linux-aarch64" "$dist/$name-linux-aarch64.tar.gz"
 }
 
+if [ "$windows" = 1 ]; then
 # --- Windows zip ------------------------------------------------------------------
 crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
 win="$stage/$name-windows"
@@ -164,6 +167,7 @@ rm -f "$dist/$name-windows.zip"
 # The installer packs the staged Windows folder (the zip's contents).
 makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$win" -DOUTFILE="$dist/$name-windows-setup.exe" \
   packaging/windows/installer.nsi >/dev/null
+fi
 
 # --- Debian package(s) ------------------------------------------------------------
 maintainer="Quarvel <packages@quarvel.example.org>"

@@ -81,7 +81,7 @@ int main (int argc, char** argv)
     }
 
     IPluginFactory2* factory2 = nullptr;
-    factory->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&factory2));
+    factory->queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&factory2));
 
     std::printf ("{\n  \"vendor\": %s,\n  \"url\": %s,\n  \"email\": %s,\n  \"flags\": %d,\n  \"classes\": [",
                  quoted (factoryInfo.vendor).c_str(), quoted (factoryInfo.url).c_str(), quoted (factoryInfo.email).c_str(),

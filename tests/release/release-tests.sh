@@ -146,17 +146,21 @@ step_versions() {
   found+=("guide title:$(sed -n 's|.*<title>QV-Delay TX \([0-9.]*\) user guide</title>.*|\1|p' "$u/guide/guide.html")")
   found+=("man page:$(grep -o 'QV-Delay TX [0-9][0-9.]*' "$u/qvhost.1" | head -n1 | awk '{ print $3 }')")
   found+=("Debian package:$(dpkg-deb -f "$dist/qv-delay-tx_${version}_amd64.deb" Version)")
-  local z="$t/zip"; mkdir -p "$z"
-  unzip -q "$dist/$name-windows.zip" -d "$z"
-  found+=("Windows VST3 moduleinfo.json:$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["Version"])' \
-    "$z/$name-windows/VST3/QV-DelayTX.vst3/Contents/Resources/moduleinfo.json")")
+  local z="$t/zip" zipinfo=""
+  if [ -f "$dist/$name-windows.zip" ]; then
+    mkdir -p "$z"
+    unzip -q "$dist/$name-windows.zip" -d "$z"
+    zipinfo="$z/$name-windows/VST3/QV-DelayTX.vst3/Contents/Resources/moduleinfo.json"
+    found+=("Windows VST3 moduleinfo.json:$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["Version"])' "$zipinfo")")
+  else
+    bad "no Windows zip in $dist"
+  fi
   local entry
   for entry in "${found[@]}"; do
     check "version from the ${entry%%:*}: ${entry#*:} (core/PluginIdentity.h: $version)" test "${entry#*:}" = "$version"
   done
-  check "the Windows zip's module info is the Linux bundle's" \
-    cmp -s "$z/$name-windows/VST3/QV-DelayTX.vst3/Contents/Resources/moduleinfo.json" \
-      "$u/VST3/QV-DelayTX.vst3/Contents/Resources/moduleinfo.json"
+  [ -z "$zipinfo" ] || check "the Windows zip's module info is the Linux bundle's" \
+    cmp -s "$zipinfo" "$u/VST3/QV-DelayTX.vst3/Contents/Resources/moduleinfo.json"
   check "the installed module info matches its factory" \
     python3 "$here/moduleinfo_matches_factory.py" "$factorydump" "$u/VST3/QV-DelayTX.vst3"
   check "LV2 doap:license is the GPL-3.0-or-later URI" \

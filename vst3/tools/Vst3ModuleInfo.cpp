@@ -4,12 +4,12 @@
 // offer it for projects holding the VST 2.4 module without loading it.
 // The text is plain JSON (a subset of the JSON5 the format allows), written
 // from the same identity the factory answers with.
-#include "core/PluginIdentity.h"
-#include "vst3/Vst3Identity.h"
-
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/vsttypes.h"
+
+#include "core/PluginIdentity.h"
+#include "vst3/Vst3Identity.h"
 
 #include <cstdio>
 #include <fstream>
