@@ -47,12 +47,25 @@ summary() { echo "release check $1: $pass passed, $failed failed"; [ "$failed" -
 # --- what a host hears ------------------------------------------------------------
 # Each render of the installed plug-in is compared with the same render of the
 # build tree's, byte for byte.
-render_vst2() {   # render_vst2 <qvhost> <module or .clap> <out>
+render_vst2() {   # render_vst2 <qvhost> <module> <out>: a starter preset, synced to 120 BPM
   "$1" render "$2" "$signal" "$3" --preset "$root/presets/02-dotted-eighth-ping-pong.fxp" --tempo 120 --tail 1 >/dev/null
+}
+render_clap() {   # render_clap <qvhost> <.clap> <out>
+  "$1" render "$2" "$signal" "$3" --param fDelayLeft=0.3 --param fFeedbackLeft=0.6 --param fPingPongModeButton=1 \
+    --tempo 120 --tail 1 >/dev/null
 }
 render_lv2() {    # render_lv2 <LV2_PATH> <out>
   LV2_PATH="$1" lv2apply -i "$signal" -o "$2" -c fDelayLeft 0.3 -c fFeedbackLeft 0.6 -c fMixLeft 0.5 \
     urn:quarvel:qv-delay-tx >/dev/null
+}
+# Two sound files with the same samples: libsndfile stamps the time into a
+# WAV's PEAK chunk, so the files are compared from their data chunk on.
+same_audio() {   # same_audio <a.wav> <b.wav>
+  python3 - "$1" "$2" <<'PY'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+sys.exit(0 if a.find(b"data") > 0 and a[a.find(b"data"):] == b[b.find(b"data"):] else 1)
+PY
 }
 # The build tree's renders, made once.
 reference() {
@@ -60,7 +73,7 @@ reference() {
   [ -f "$ref/.done" ] && return 0
   rm -rf "$ref"; mkdir -p "$ref/lv2"
   render_vst2 "$build/qvhost" "$build/QV-DelayTX.so" "$ref/vst2.wav"
-  render_vst2 "$build/qvhost" "$build/QV-DelayTX.clap" "$ref/clap.wav"
+  render_clap "$build/qvhost" "$build/QV-DelayTX.clap" "$ref/clap.wav"
   "$vst3render" "$build/QV-DelayTX.vst3/Contents/x86_64-linux/QV-DelayTX.so" "$ref/vst3.bin" >/dev/null
   "$clapscenario" "$build/QV-DelayTX.clap" "$ref/clap-session.bin" >/dev/null
   ln -s "$build/QV-DelayTX.lv2" "$ref/lv2/QV-DelayTX.lv2"
@@ -92,13 +105,13 @@ hosts_find_and_render() {   # <what> <qvhost> <lv2 dir> <vst3 dir> <clap dir> <v
       bash -c "[ $rc = 0 ] && [ -n '$cache' ] && grep -q 'QV-Delay TX' '$cache' && grep -qi '5653547154303271762D64656C617920' '$cache'"
   fi
   render_vst2 "$qvhost" "$vst/QV-DelayTX.so" "$out/vst2.wav"
-  check "$what: the VST 2.4 render equals the build tree's" cmp -s "$out/vst2.wav" "$work/reference/vst2.wav"
-  render_vst2 "$qvhost" "$clap/QV-DelayTX.clap" "$out/clap.wav"
-  check "$what: the CLAP render equals the build tree's" cmp -s "$out/clap.wav" "$work/reference/clap.wav"
+  check "$what: the VST 2.4 render equals the build tree's" same_audio "$out/vst2.wav" "$work/reference/vst2.wav"
+  render_clap "$qvhost" "$clap/QV-DelayTX.clap" "$out/clap.wav"
+  check "$what: the CLAP render equals the build tree's" same_audio "$out/clap.wav" "$work/reference/clap.wav"
   "$vst3render" "$vst3/QV-DelayTX.vst3/Contents/x86_64-linux/QV-DelayTX.so" "$out/vst3.bin" >/dev/null
   check "$what: the VST3 session equals the build tree's" cmp -s "$out/vst3.bin" "$work/reference/vst3.bin"
   render_lv2 "$lv2" "$out/lv2.wav"
-  check "$what: the LV2 render (lv2apply) equals the build tree's" cmp -s "$out/lv2.wav" "$work/reference/lv2.wav"
+  check "$what: the LV2 render (lv2apply) equals the build tree's" same_audio "$out/lv2.wav" "$work/reference/lv2.wav"
 }
 
 # --- steps ------------------------------------------------------------------------
