@@ -114,10 +114,10 @@ tarball() {   # tarball <folder in stage> <output>
 linux_vst3="$stage/vst3-linux/QV-DelayTX.vst3"
 mkdir -p "$linux_vst3/Contents"
 cp -R "$build/QV-DelayTX.vst3/Contents/x86_64-linux" "$build/QV-DelayTX.vst3/Contents/Resources" "$linux_vst3/Contents/"
-strip --strip-unneeded "$linux_vst3/Contents/x86_64-linux/QV-DelayTX.so"
+strip --strip-unneeded -R .comment "$linux_vst3/Contents/x86_64-linux/QV-DelayTX.so"
 if [ $arm = 1 ]; then
   cp -R "$root/build-arm64/QV-DelayTX.vst3/Contents/aarch64-linux" "$linux_vst3/Contents/"
-  aarch64-linux-gnu-strip --strip-unneeded "$linux_vst3/Contents/aarch64-linux/QV-DelayTX.so"
+  aarch64-linux-gnu-strip --strip-unneeded -R .comment "$linux_vst3/Contents/aarch64-linux/QV-DelayTX.so"
 fi
 
 linux_tree() {   # linux_tree <folder> <build tree> <strip>
@@ -128,7 +128,7 @@ linux_tree() {   # linux_tree <folder> <build tree> <strip>
   cp "$from/QV-DelayTX.clap" "$out/CLAP/"
   cp "$from/QV-DelayTX.so" "$out/VST/"
   cp "$from/qvhost" "$out/"
-  "$strip" --strip-unneeded "$out/LV2/QV-DelayTX.lv2/"*.so "$out/CLAP/QV-DelayTX.clap" "$out/VST/QV-DelayTX.so" "$out/qvhost"
+  "$strip" --strip-unneeded -R .comment "$out/LV2/QV-DelayTX.lv2/"*.so "$out/CLAP/QV-DelayTX.clap" "$out/VST/QV-DelayTX.so" "$out/qvhost"
   cp "$stage/qvhost.1" "$out/"
   cp "${presets[@]}" "$out/presets/"
   cp -R "$guide" "$out/guide"

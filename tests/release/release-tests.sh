@@ -218,7 +218,8 @@ step_deb() {
   rm -rf "$r"; mkdir -p "$r/var/lib/dpkg/info" "$r/var/lib/dpkg/updates" "$r/var/log"
   touch "$r/var/lib/dpkg/status"
   local dpkg=(dpkg --root="$r" --log=/dev/null --force-depends --force-not-root --force-script-chrootless)
-  check "dpkg --root installs the package" "${dpkg[@]}" -i "$deb"
+  check "dpkg --root installs the package (dependencies not checked: the scratch root has no libraries)" \
+    bash -c "$(printf "%q " "${dpkg[@]}") -i '$deb' > '$work/dpkg.log' 2>&1"
   check "the package holds the four formats in the system folders, qvhost, its manual and the copyright" \
     test -f "$r/usr/lib/lv2/QV-DelayTX.lv2/manifest.ttl" -a -f "$r/usr/lib/vst3/QV-DelayTX.vst3/Contents/x86_64-linux/QV-DelayTX.so" \
       -a -f "$r/usr/lib/clap/QV-DelayTX.clap" -a -f "$r/usr/lib/vst/QV-DelayTX.so" -a -x "$r/usr/bin/qvhost" \
