@@ -50,9 +50,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- builds ---------------------------------------------------------------------
-# The Linux tree with the test suite's options, so a tree the suite built is current.
+# The Linux tree: one the suite (or main-job.sh) configured is used as it is;
+# a new one is configured for the release alone (no tests: their packages are
+# not needed for a release, and scripts/run-tests.sh turns them on again).
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target QV-DelayTX QV-DelayTX_clap qv_vst3_bundle qv_lv2_bundle \
   qv-delaytx-ui qv-delaytx-ui-ttl qvhost

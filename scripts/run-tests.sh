@@ -28,7 +28,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 
 
 # The release check: scripts/release.sh into <build>/release-check/dist, each
 # artefact installed and used as a user would (tests/release/release-tests.sh).
-# On the trees built above it adds about five minutes; QV_RELEASE_CHECK=0 leaves it out.
+# On the trees built above it adds about six minutes; QV_RELEASE_CHECK=0 leaves it out.
 if [ "${QV_RELEASE_CHECK:-1}" = 1 ]; then
   (cd "$root" && QV_BUILD_DIR="$build" tests/release/release-tests.sh)
 fi

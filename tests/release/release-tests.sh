@@ -16,7 +16,9 @@
 #                modules, registered for Add/Remove Programs; the uninstaller
 #                removes everything it installed
 # With no step: the release, then every step. scripts/run-tests.sh runs it after
-# the suite; on a tree the suite has built it adds about five minutes.
+# the suite; on the trees the suite has built it adds about six minutes (measured
+# in parts on a loaded 2-core machine; the first run also installs NSIS, pandoc,
+# lintian and Wine).
 #   QV_BUILD_DIR   the Linux build tree (default: build)
 #   QV_RELEASE_CHECK_DIR   work folder (default: <build>/release-check)
 set -euo pipefail
