@@ -11,6 +11,7 @@
 #   deb          installed into a scratch root with dpkg --root: the hosts find the
 #                plug-ins there, renders equal the build tree's, lintian passes,
 #                removal leaves nothing behind
+#   arm          the aarch64 tarball and arm64 package, when build-arm64/ gave them
 #   installer    the Windows installer run silently under Wine: files in Common
 #                Files, the 64-bit VST3 and CLAP from there render like the Linux
 #                modules, registered for Add/Remove Programs; the uninstaller
@@ -185,6 +186,30 @@ step_versions() {
   rm -rf "$t"
 }
 
+# The ARM artefacts, when the release made them: ARM binaries in the places the
+# x86_64 ones are, the same version; the VST3 bundle of both tarballs holds both.
+step_arm() {
+  local tgz="$dist/$name-linux-aarch64.tar.gz"
+  if [ ! -f "$tgz" ]; then
+    echo "skip ARM artefacts: the release made none (no build-arm64/)"
+    return 0
+  fi
+  local t="$work/arm"; rm -rf "$t"; mkdir -p "$t"
+  tar -xzf "$tgz" -C "$t"
+  local u="$t/$name-linux-aarch64" f
+  for f in LV2/QV-DelayTX.lv2/qv-delaytx-dsp.so VST3/QV-DelayTX.vst3/Contents/aarch64-linux/QV-DelayTX.so \
+           CLAP/QV-DelayTX.clap VST/QV-DelayTX.so qvhost; do
+    check "aarch64 tarball: $f is an AArch64 binary" bash -c "readelf -h '$u/$f' | grep -q 'Machine:.*AArch64'"
+  done
+  check "aarch64 tarball: the same install scripts" cmp -s "$u/install.sh" "$root/packaging/linux/install.sh"
+  check "the x86_64 tarball's VST3 bundle holds aarch64-linux too" \
+    bash -c "tar -tzf '$dist/$name-linux-x86_64.tar.gz' | grep -q 'Contents/aarch64-linux/QV-DelayTX.so'"
+  local deb="$dist/qv-delay-tx_${version}_arm64.deb"
+  check "arm64 package: Architecture arm64, version $version" \
+    test "$(dpkg-deb -f "$deb" Architecture) $(dpkg-deb -f "$deb" Version)" = "arm64 $version"
+  rm -rf "$t"
+}
+
 step_tarball() {
   local t="$work/tarball"
   rm -rf "$t"; mkdir -p "$t/unpack" "$t/home"
@@ -314,6 +339,7 @@ step_all() {
   step_versions
   step_tarball
   step_deb
+  step_arm
   step_installer || failed=$((failed + 1))
   step_repro
   summary all
@@ -327,8 +353,9 @@ case "${1:-all}" in
   repro) step_repro; summary repro ;;
   versions) step_versions; summary versions ;;
   tarball) step_tarball; summary tarball ;;
+  arm) step_arm; summary arm ;;
   deb) step_deb; summary deb ;;
   installer) step_installer ;;
   installer-in-x) step_installer_in_x ;;
-  *) echo "usage: $0 [all|release|sums|repro|versions|tarball|deb|installer]" >&2; exit 2 ;;
+  *) echo "usage: $0 [all|release|sums|repro|versions|tarball|deb|arm|installer]" >&2; exit 2 ;;
 esac
