@@ -68,6 +68,14 @@ vst3presets="$build/QV-DelayTX.vst3/Contents/Resources/Presets"
 rm -rf "$vst3presets"
 qemu-aarch64 "$build/vst3/qv-vst3-presets" "$vst3presets/Quarvel/QV-Delay TX" "${presets[@]}" >/dev/null
 
+# The tests (tests/arm64/) also run Debian's arm64 lv2apply under qemu: only
+# unpacked here, since installing it would replace the x86_64 one.
+if [ "${QV_ARM64_TESTS:-0}" = 1 ] && [ ! -x "$build/tests/lilv-utils/usr/bin/lv2apply" ]; then
+  rm -rf "$build/tests/lilv-utils" && mkdir -p "$build/tests/lilv-utils"
+  (cd "$build/tests/lilv-utils" && apt-get download -qq lilv-utils:arm64 && dpkg-deb -x lilv-utils_*_arm64.deb . \
+    && rm lilv-utils_*_arm64.deb)
+fi
+
 for f in QV-DelayTX.so QV-DelayTX.clap QV-DelayTX.vst3/Contents/aarch64-linux/QV-DelayTX.so \
          QV-DelayTX.lv2/qv-delaytx-dsp.so QV-DelayTX.lv2/qv-delaytx-ui.so QV-DelayTX.lv2/manifest.ttl qvhost; do
   [ -f "$build/$f" ] || { echo "build-arm64: $build/$f is missing" >&2; exit 1; }

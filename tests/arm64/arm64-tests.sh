@@ -3,6 +3,7 @@
 # Debian's arm64 libraries (multiarch). One step per call (CTest runs them,
 # see CMakeLists.txt here; each can also be run by hand from any folder):
 #   build      cross-build for aarch64 (scripts/build-arm64.sh) with the scenario programs
+#   static     every binary is an aarch64 ELF file and holds no fused multiply-add
 #   render     qvhost renders a few settings through the VST 2.4 module and the CLAP
 #              plug-in on both architectures: the same sample bytes
 #   scenarios  the fixed sessions of tests/windows/ (VST 2.4, CLAP, VST3: texts, chunks,
@@ -50,6 +51,25 @@ cases=(
 
 step_build() {
   QV_ARM64_TESTS=1 QV_ARM64_BUILD_DIR="$arm" nice -n 10 "$root/scripts/build-arm64.sh"
+}
+
+# The five binaries of the build.
+binaries=(QV-DelayTX.so QV-DelayTX.clap QV-DelayTX.vst3/Contents/aarch64-linux/QV-DelayTX.so
+  QV-DelayTX.lv2/qv-delaytx-dsp.so QV-DelayTX.lv2/qv-delaytx-ui.so qvhost)
+
+step_static() {
+  local f machine fused
+  for f in "${binaries[@]}"; do
+    [ -f "$arm/$f" ] || fail "$arm/$f is missing"
+    machine=$(readelf -h "$arm/$f" | awk -F: '/Machine:/ { gsub(/^ +/, "", $2); print $2 }')
+    [ "$machine" = AArch64 ] || fail "$f is built for '$machine', not AArch64"
+    # One rounding for a*b+c would change the samples: no scalar (fmadd, fmsub,
+    # fnmadd, fnmsub) or vector (fmla, fmls) fused instruction anywhere.
+    fused=$(aarch64-linux-gnu-objdump -d --no-show-raw-insn "$arm/$f" \
+      | grep -cE '^ +[0-9a-f]+:[[:space:]]+(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)[[:space:]]' || true)
+    [ "$fused" = 0 ] || fail "$f holds $fused fused multiply-add instructions"
+  done
+  ok "${#binaries[@]} binaries, all AArch64, no fused multiply-add in any"
 }
 
 step_render() {
@@ -131,24 +151,13 @@ step_state() {
   done
 }
 
-# Debian's lv2apply for arm64, unpacked into the work folder (installing it
-# would replace the x86_64 one; its libraries are multiarch packages, which
-# the build step installs beside the x86_64 ones).
-arm64_lv2apply() {
-  local dir="$work/lilv-utils-arm64"
-  local exe="$dir/usr/bin/lv2apply"
-  if [ ! -x "$exe" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get download -qq lilv-utils:arm64 >&2 && dpkg-deb -x lilv-utils_*_arm64.deb .) \
-      || fail "cannot fetch Debian's lilv-utils for arm64"
-  fi
-  echo "$exe"
-}
-
 step_lv2() {
   make_input
   command -v lv2apply >/dev/null || fail "lv2apply missing (scripts/install-deps.sh test)"
-  local lv2apply_arm; lv2apply_arm=$(arm64_lv2apply)
+  # Debian's arm64 lv2apply, which the build step unpacks (its libraries are
+  # multiarch packages, installed beside the x86_64 ones).
+  local lv2apply_arm="$arm/tests/lilv-utils/usr/bin/lv2apply"
+  [ -x "$lv2apply_arm" ] || fail "no arm64 lv2apply in $arm/tests/lilv-utils (run the build step)"
   # Each host sees only its own architecture's bundle.
   mkdir -p "$work/lv2-x86" "$work/lv2-arm64"
   ln -sfn "$x86/QV-DelayTX.lv2" "$work/lv2-x86/QV-DelayTX.lv2"
@@ -194,10 +203,11 @@ step_editor() {
 
 case "$step" in
   build) step_build ;;
+  static) step_static ;;
   render) step_render ;;
   scenarios) step_scenarios "$@" ;;
   state) step_state ;;
   lv2) step_lv2 ;;
   editor) step_editor ;;
-  *) echo "usage: $0 build|render|scenarios <vst2 host> <clap scenario> <vst3 host>|state|lv2|editor" >&2; exit 2 ;;
+  *) echo "usage: $0 build|static|render|scenarios <vst2 host> <clap scenario> <vst3 host>|state|lv2|editor" >&2; exit 2 ;;
 esac
