@@ -5,6 +5,8 @@
 #   QV_BUILD_DIR   build tree (default: build)
 #   QV_SKIP_ARDOUR=1  leave out the Ardour test (it needs ardour installed)
 #   QV_HARDENING=0  leave out the fuzzers and the sanitizer builds
+#   QV_SKIP_ARM64=1   leave out the aarch64 cross build and its checks under qemu-user
+#                     (tests/arm64: about 7 minutes with nothing cached, 2 to 3 with ccache)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
