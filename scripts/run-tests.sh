@@ -6,6 +6,8 @@
 #   QV_SKIP_ARDOUR=1  leave out the Ardour test (it needs ardour installed)
 #   QV_HARDENING=0  leave out the fuzzers and the sanitizer builds
 #   QV_RELEASE_CHECK=0  leave out the release check (tests/release/release-tests.sh)
+#   QV_SKIP_ARM64=1   leave out the aarch64 cross build and its checks under qemu-user
+#                     (tests/arm64: about 7 minutes with nothing cached, 2 to 3 with ccache)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
