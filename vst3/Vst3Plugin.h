@@ -154,8 +154,16 @@ private:
 
     void queueHostCall (const HostCall& call);
     Steinberg::tresult loadState (const std::vector<uint8_t>& bytes);
-    void selectProgram (int program);
     void followProcessorValues();
+
+    /** The values the host set through the controller since the block that
+        last carried them go to the processor (the host's thread). */
+    void takeHostValues();
+    void dropHostValues() noexcept;
+
+    /** Takes a selection the audio thread asked for and marks any selection
+        the host has not heard of for announcing (the host's thread). */
+    void followSelections();
 
     /** Applies the parameter points due at or before `offset`; audio thread, under processLock. */
     void applyChangesUpTo (Steinberg::int32 offset) noexcept;
@@ -174,6 +182,25 @@ private:
     std::array<std::atomic<double>, ParameterTable::numParameters> shownValues;
     std::atomic<double> shownProgram { 0.0 };
 
+    // Set by setParamNormalized, cleared when a block carries the parameter
+    // or the value goes to the processor.
+    std::array<std::atomic<bool>, ParameterTable::numParameters> hostValueWaiting {};
+
+    // The processor's selection count the host was last told of.
+    std::atomic<juce::uint32> announcedSelections { 0 };
+
+#if ! defined(_WIN32)
+    /** The host's run loop, when its context or its handler offers one: its
+        timer calls deliverHostCalls on the host's thread with or without an
+        editor, so that the host hears of a program the audio thread chose. */
+    class HostTimer;
+    std::unique_ptr<HostTimer> hostTimer;
+    Steinberg::Linux::IRunLoop* hostRunLoop = nullptr;
+    bool hostRunLoopIsHandlers = false;
+#endif
+    void watchHostLoop (Steinberg::FUnknown* offerer, bool isHandler);
+    void stopWatchingHostLoop();
+
     // The block being processed; audio thread only.
     const Steinberg::Vst::ProcessContext* blockContext = nullptr;
     TempoMemory tempoMemory;   // for contexts without a tempo
@@ -183,7 +210,7 @@ private:
     int queueCount = 0;
     Steinberg::int32 segmentStart = 0;
 
-    // A program change in a block: the host is asked to read the values again.
+    // The host is asked to read the values again.
     std::atomic<bool> restartWanted { false };
 
     // The host's handler and the calls waiting for the host's thread.

@@ -777,4 +777,139 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
     EXPECT_NEAR (std::atof (reload.first ("PRESET").at (1).c_str()), 0.095, 1e-6);
 }
 
+
+/** A session whose programs were edited and renamed, one of them chosen and every value set
+    right before the save, closed and reopened: every program comes back with its values and
+    name, the chosen one with the values set last. Programs are chosen through the program
+    list Ardour shows as presets ("VST3-P:"); loading a starter preset (.vstpreset) into a
+    program gives it that preset's values and name. */
+class ArdourVst3Session : public ArdourVst3Host
+{
+protected:
+    /** The Lua that finds the program-list preset of program n in `plugin`'s presets. */
+    static constexpr const char* programPreset =
+        "local function program(plugin, n)\n"
+        "  for pr in plugin:get_presets():iter() do\n"
+        "    if string.sub(pr.uri, 1, 7) == 'VST3-P:' and string.match(pr.uri, ':(%d+)$') == tostring(n) then return pr end\n"
+        "  end\n"
+        "  return nil\n"
+        "end\n"
+        "local function wait() ARDOUR.LuaAPI.usleep(200000) end\n";
+
+    static std::string editScript (const std::string& session)
+    {
+        std::ostringstream s;
+        s << sayUnbuffered << programPreset
+          << "if not create_session([[" << session << "]], 'qvtest', 48000) then say('FAIL', 'no session') quit() end\n"
+          << "local info = nil\n"
+          << "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+          << "  if p.type == ARDOUR.PluginType.VST3 and p.name == 'QV-Delay TX' then info = p end\n"
+          << "end\n"
+          << "if not info then say('FAIL', 'not scanned') close_session() quit() end\n"
+          << "track = Session:new_audio_track(2, 2, nil, 1, 'T', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()\n"
+          << "proc = ARDOUR.LuaAPI.new_plugin(Session, info.unique_id, ARDOUR.PluginType.VST3, '')\n"
+          << "if proc:isnil() then say('FAIL', 'not instantiated') close_session() quit() end\n"
+          << "track:add_processor_by_index(proc, 0, nil, true)\n"
+          << "plugin = proc:to_insert():plugin(0)\n"
+          << "local starters = {}\n"
+          << "for pr in plugin:get_presets():iter() do\n"
+          << "  if string.sub(pr.uri, 1, 7) == 'VST3-S:' then starters[#starters + 1] = pr end\n"
+          << "end\n"
+          // Programs 3, 7 and 12: each gets a starter preset (its values and its name) and a
+          // left feedback of its own.
+          << "for k, n in ipairs({3, 12, 7}) do\n"
+          << "  local pr = program(plugin, n)\n"
+          << "  if not pr or not plugin:load_preset(pr) then say('FAIL', 'no program', n) end\n"
+          << "  wait()\n"
+          << "  if not starters[k] or not plugin:load_preset(starters[k]) then say('FAIL', 'no starter', k) end\n"
+          << "  wait()\n"
+          << "  ARDOUR.LuaAPI.set_processor_param(proc, 14, n / 16)\n"
+          << "  wait()\n"
+          << "  say('EDITED', n, starters[k].label, n / 16)\n"
+          << "end\n"
+          // Program 7 stays chosen; all 36 values are set and the session saved at once.
+          << "for i = 0, 35 do\n"
+          << "  local v = ((i * 7 + 3) % 32) / 32 + 1 / 128\n"
+          << "  ARDOUR.LuaAPI.set_processor_param(proc, i, v)\n"
+          << "  say('SET', i, v)\n"
+          << "end\n"
+          << "Session:save_state('', false, false, false, false, false)\n"
+          << "say('SAVED')\n"
+          << "plugin = nil\n"
+          << dropReferences
+          << "close_session()\n";
+        return s.str();
+    }
+
+    static std::string reopenScript (const std::string& session)
+    {
+        std::ostringstream s;
+        s << sayUnbuffered << programPreset
+          << "if not load_session([[" << session << "]], 'qvtest') then say('FAIL', 'no reload') quit() end\n"
+          << "proc = Session:route_by_name('T'):nth_plugin(0)\n"
+          << "if proc:isnil() then say('FAIL', 'plug-in gone') close_session() quit() end\n"
+          << "plugin = proc:to_insert():plugin(0)\n"
+          << "for i = 0, 35 do say('VALUE', i, (ARDOUR.LuaAPI.get_processor_param(proc, i, true))) end\n"
+          << "for pr in plugin:get_presets():iter() do\n"
+          << "  if string.sub(pr.uri, 1, 7) == 'VST3-P:' then say('PROGRAM', string.match(pr.uri, ':(%d+)$'), pr.label) end\n"
+          << "end\n"
+          << "for _, n in ipairs({3, 12, 0}) do\n"
+          << "  local pr = program(plugin, n)\n"
+          << "  if pr and plugin:load_preset(pr) then wait() say('FEEDBACK', n, (ARDOUR.LuaAPI.get_processor_param(proc, 14, true))) end\n"
+          << "end\n"
+          << "say('DONE')\n"
+          << "plugin = nil proc = nil collectgarbage() collectgarbage()\n"
+          << "close_session()\n";
+        return s.str();
+    }
+};
+
+TEST_F (ArdourVst3Session, EditedRenamedAndChosenProgramsAndValuesSetBeforeTheSaveReopenWhole)
+{
+    const std::string bundle = ourVst3BundlePath();
+    if (bundle.empty())
+        GTEST_SKIP() << "the VST3 bundle is not built in QV_BUILD_DIR";
+    prepare (bundle, std::string());
+
+    Run edit;
+    for (int attempt = 1; attempt <= 3 && ! edit.has ("SAVED"); ++attempt)
+    {
+        fs::remove_all (folder.file ("session"));
+        edit = runScript ("edit.lua", editScript (folder.file ("session")));
+    }
+    ASSERT_TRUE (edit.has ("SAVED")) << edit.result.out << edit.result.err;
+    EXPECT_FALSE (edit.has ("FAIL")) << edit.result.out;
+    ASSERT_EQ (edit.lines["SET"].size(), 36u);
+    ASSERT_EQ (edit.lines["EDITED"].size(), 3u);
+
+    Run reopen;
+    for (int attempt = 1; attempt <= 3 && ! reopen.has ("DONE"); ++attempt)
+        reopen = runScript ("reopen.lua", reopenScript (folder.file ("session")));
+    ASSERT_TRUE (reopen.has ("DONE")) << reopen.result.out << reopen.result.err;
+
+    // The chosen program with every value set right before the save.
+    ASSERT_EQ (reopen.lines["VALUE"].size(), 36u);
+    for (size_t i = 0; i < 36; ++i)
+        EXPECT_NEAR (std::atof (reopen.lines["VALUE"][i].at (1).c_str()), std::atof (edit.lines["SET"][i].at (1).c_str()), 1e-6)
+            << "parameter " << i;
+
+    // Every program's name, the edited ones renamed after their starter preset, and the
+    // edited programs' values.
+    std::map<std::string, std::string> names;
+    for (const auto& fields : reopen.lines["PROGRAM"])
+        if (fields.size() >= 2)
+            names[fields[0]] = fields[1];
+    EXPECT_EQ (names.size(), 128u);
+    for (const auto& fields : edit.lines["EDITED"])
+        EXPECT_EQ (names[fields.at (0)], fields.at (1)) << "program " << fields.at (0);
+    EXPECT_EQ (names["0"], "Default");
+
+    std::map<std::string, double> feedback;
+    for (const auto& fields : reopen.lines["FEEDBACK"])
+        feedback[fields.at (0)] = std::atof (fields.at (1).c_str());
+    EXPECT_NEAR (feedback["3"], 3.0 / 16, 1e-6);
+    EXPECT_NEAR (feedback["12"], 12.0 / 16, 1e-6);
+    EXPECT_NEAR (feedback["0"], 0.0, 1e-6);
+}
+
 } // namespace
