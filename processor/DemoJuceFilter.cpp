@@ -66,7 +66,12 @@ juce::String DemoJuceFilter::getParameterText (int index)
 
 void DemoJuceFilter::setParameter (int index, float newValue)
 {
-    if (isValidIndex (index))
+    if (! std::isfinite (newValue))
+        return;
+
+    float taken = 0.0f;
+
+    if (ValuePolicy::sanitise (index, (double) newValue, getValueRange(), taken))
     {
         // A value change goes to the program current when it starts, never
         // waits, and is counted, so that a program selection running at the
@@ -74,8 +79,8 @@ void DemoJuceFilter::setParameter (int index, float newValue)
         // (Sequentially consistent throughout, as the selection's copy is.)
         valueWriters.fetch_add (1);
         auto& record = *programs[(size_t) currentProgram.load()];
-        record.values[index].store (newValue);
-        currentValues[(size_t) index].store (newValue);
+        record.values[index].store (taken);
+        currentValues[(size_t) index].store (taken);
         valueWrites.fetch_add (1);
         valueWriters.fetch_sub (1);
     }
@@ -239,7 +244,11 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* text = attributes.find (identifiers[i]);
-            const float v = text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i);
+            float v = 0.0f;
+
+            if (text == nullptr || ! takeStateValue (i, *text, v))
+                v = ValuePolicy::sanitise (i, (double) value (i), getValueRange(), v) ? v : defaults[i];
+
             record.set (i, v);
             storeValue (i, v);
         }
@@ -272,7 +281,12 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
             for (int i = 0; i < numParameters; ++i)
             {
                 const auto* text = attributes.value (p, i);
-                record.set (i, text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i));
+                float v = 0.0f;
+
+                if (text == nullptr || ! takeStateValue (i, *text, v))
+                    v = ValuePolicy::sanitise (i, (double) value (i), getValueRange(), v) ? v : defaults[i];
+
+                record.set (i, v);
             }
 
             const auto* name = attributes.programName (p);
@@ -291,6 +305,14 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
     }
 
     notifyChange();
+}
+
+bool DemoJuceFilter::takeStateValue (int index, const juce::String& text, float& taken) const noexcept
+{
+    // Narrowed first, as a float parameter would hold it: a number beyond the
+    // float range is infinite and counts as absent like "nan" and "inf".
+    const float narrowed = ChunkText::toFloat (ChunkText::parseNumber (text));
+    return std::isfinite (narrowed) && ValuePolicy::sanitise (index, (double) narrowed, getValueRange(), taken);
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "processor/EditorLink.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProgramRecord.h"
+#include "processor/ValuePolicy.h"
 
 class qDelaySyncCS;
 
@@ -46,6 +47,8 @@ public:
     juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     juce::String getParameterText (int index) override;
+    /** Stores a value for the current program as the value policy takes it:
+        a value that is not finite changes nothing. */
     void setParameter (int index, float value) override;
 
     int getNumPrograms() override;
@@ -77,6 +80,15 @@ public:
     void getProgramState (juce::MemoryBlock& destination) override;
     void setState (const void* data, int sizeInBytes) override;
     void setProgramState (const void* data, int sizeInBytes) override;
+
+    /** How values entering this instance are kept (ValuePolicy): as given
+        (the default, the VST 2.4 door's) or held to the declared ranges (the
+        VST3, CLAP and LV2 doors', which set it once, right after making the
+        processor and before sharing it). It applies to setParameter and to
+        every program value a state brings; a state's value that is not
+        finite counts as absent. */
+    void setValueRange (ValuePolicy::Range range) noexcept { valueRange.store (range, std::memory_order_relaxed); }
+    ValuePolicy::Range getValueRange() const noexcept      { return valueRange.load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** Hands all current values and the host's tempo to the engine as one
@@ -222,6 +234,11 @@ private:
     int updatesWithTheseInputs = 0;
 
     std::atomic<bool> changePending { false };
+    std::atomic<ValuePolicy::Range> valueRange { ValuePolicy::Range::asGiven };
+
+    /** A state's text for one value as this instance takes it; false when it
+        is not finite (the caller's fallback applies then). */
+    bool takeStateValue (int index, const juce::String& text, float& taken) const noexcept;
 
     EditorFactory makeEditor = nullptr;
 

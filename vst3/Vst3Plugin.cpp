@@ -133,6 +133,8 @@ void Vst3Plugin::stopWatchingHostLoop()
 Vst3Plugin::Vst3Plugin()
 {
     processor = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
+    // The host is told every value lies in 0 ... 1: states hold to that too.
+    processor->setValueRange (ValuePolicy::Range::declared);
     processor->numInputChannels = 2;
     processor->numOutputChannels = 2;
     processor->attachHost (this);

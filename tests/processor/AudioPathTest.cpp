@@ -365,7 +365,8 @@ TEST_F (AudioPath, EveryBlockSizeSelectionAndLayoutGivesThePlainPerFrameResultBi
             processor.prepareToProcess (48000.0, 512);
             PlainAudioPath plain;
             std::vector<float> v = defaultValues();
-            const auto set = [&] (int index, float x) { processor.setParameter (index, x); v[(size_t) index] = x; };
+            // A value that is not finite changes nothing in the processor.
+            const auto set = [&] (int index, float x) { processor.setParameter (index, x); if (std::isfinite (x)) v[(size_t) index] = x; };
 
             set (fLeftSelButton, sel.left);
             set (fRightSelButton, sel.right);

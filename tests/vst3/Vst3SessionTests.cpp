@@ -303,6 +303,46 @@ TEST (Vst3Session, ValuesOutsideTheRangeAreHeldToItAndNonFiniteOnesChangeNothing
     }
 }
 
+TEST (Vst3Session, AStatesValuesAreHeldToTheRangeAndThoseThatAreNoNumberLeftAlone)
+{
+    // A program document (as earlier versions saved) and a session's bank, each with the
+    // left feedback written as given; the instance has 0.5 there before the load.
+    const auto vst2 = openVst2();
+    vst2->setParameter (ParameterTable::fFeedbackLeft, 0.5f);
+    const std::string program = documentText (vst2->getChunk (true));
+    const std::string bank = sessionText (vst2->getChunk (false), 0);
+    struct Case
+    {
+        const char* written;
+        double loaded;
+    };
+    for (const auto& c : { Case { "nan", 0.5 }, Case { "inf", 0.5 }, Case { "-inf", 0.5 }, Case { "1e400", 0.5 },
+                           Case { "-1", 0.0 }, Case { "2", 1.0 }, Case { "1e30", 1.0 }, Case { "0x10", 1.0 },
+                           Case { "0.25", 0.25 } })
+    {
+        for (const auto* document : { &program, &bank })
+        {
+            SCOPED_TRACE (std::string (c.written) + (document == &program ? " in a program" : " in a bank"));
+            std::string text = *document;
+            const std::string attribute = document == &program ? "fFeedbackLeft=\"" : "fFeedbackLeft0=\"";
+            const size_t at = text.find (attribute) + attribute.size();
+            text.replace (at, text.find ('"', at) - at, c.written);
+
+            auto v = openVst3();
+            ASSERT_EQ (v->controller->setParamNormalized (ParameterTable::fFeedbackLeft, 0.5), kResultOk);
+            ASSERT_EQ (processSilence (*v->processor, 16, nullptr), kResultOk);
+            ParamChanges carried;
+            carried.add (ParameterTable::fFeedbackLeft, 0, 0.5);
+            ASSERT_EQ (processSilence (*v->processor, 16, &carried), kResultOk);
+            ASSERT_EQ (loadInto (*v, text), kResultOk);
+            EXPECT_EQ (v->controller->getParamNormalized (ParameterTable::fFeedbackLeft), c.loaded);
+            const std::string saved = stateOf (*v);
+            EXPECT_EQ (saved.find ("nan\""), std::string::npos);
+            EXPECT_EQ (saved.find ("inf\""), std::string::npos);
+        }
+    }
+}
+
 TEST (Vst3Session, AnAbsurdContentScaleIsRefused)
 {
     auto v = openVst3();
