@@ -644,17 +644,22 @@ tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
 
         const tresult result = loadState (bytes);
 
+        // The values the host shows are the processor's now; a host that
+        // does not read them back after a state (setComponentState) is
+        // asked to, from its thread's next call here or its run loop's
+        // timer: asking from inside setState deadlocks hosts that hold a
+        // lock of their own around it (Ardour 7).
         if (result == kResultOk)
+        {
             announcedSelections = processor->getProgramSelectionCount();
+            restartWanted.store (true, std::memory_order_relaxed);
+        }
 
         // A state may rename programs (a VST 2 bank renames them all): the
-        // host reads the program list again, and the values, which now are
-        // the processor's. It calls here on its own thread, where it takes
-        // calls back.
+        // host reads the program list again. It calls here on its own
+        // thread, where it takes calls back.
         if (result == kResultOk && componentHandler != nullptr)
         {
-            componentHandler->restartComponent (kParamValuesChanged);
-
             void* unitHandler = nullptr;
 
             if (componentHandler->queryInterface (IUnitHandler_iid, &unitHandler) == kResultOk && unitHandler != nullptr)
