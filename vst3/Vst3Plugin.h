@@ -32,9 +32,21 @@ class Vst3View;
     programs, and from the editor (as the VST 2.4 module does). ID 1000
     selects a program from the program list of 128.
 
-    State: the program chunk's document text; a VST 2 state ('VstW') loads
-    as the VST 2.4 module's effSetChunk would. A state that does not load is
-    refused and changes nothing.
+    Values a host sets (setParamNormalized) are what it shows; those no
+    block has carried yet go to the processor when the state is saved, so a
+    save right after an edit keeps it. Values that are not finite are
+    refused, others held to 0 ... 1.
+
+    State: the bank chunk's document text with the chosen program's number
+    (CurrentProgram), so a session keeps all 128 programs, their names and
+    the choice; a program document (what earlier versions saved, and the
+    .vstpreset files) loads into the current program; a VST 2 state
+    ('VstW') loads as the VST 2.4 module's effSetChunk would. A state that
+    does not load is refused and changes nothing.
+
+    Programs: the host's choice (setParamNormalized) selects at once; one in
+    a block is handed to the message thread (the audio thread copies no
+    program) and announced on the host's thread.
 
     Threads: the host's calls come on its threads as VST3 defines them;
     calls this plug-in makes to the host because of the editor (begin, perform
