@@ -1,6 +1,6 @@
 // The VST3 bundle in JUCE's VST3 hosting, side by side with the VST 2.4 module in
 // qv_hostlib: the same parameters, programs, value texts and samples; parameter changes at
-// their sample offsets; state as the program chunk's text, refused when it is not one, and
+// their sample offsets; state as the bank chunk's text with the chosen program, refused when it is not one, and
 // a VST 2 state from a host's old project loaded as the module's effSetChunk loads it.
 #include "tests/vst3/Vst3TestSupport.h"
 #include "host/PluginInstance.h"
