@@ -5,6 +5,7 @@
 #include "processor/ValueText.h"
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace ParameterTable;
 
@@ -68,13 +69,20 @@ void DemoJuceFilter::setParameter (int index, float newValue)
     if (! std::isfinite (newValue))
         return;
 
-    auto& record = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
     float taken = 0.0f;
 
     if (ValuePolicy::sanitise (index, (double) newValue, getValueRange(), taken))
     {
-        record.set (index, taken);
-        storeValue (index, taken);
+        // A value change goes to the program current when it starts, never
+        // waits, and is counted, so that a program selection running at the
+        // same time sees it and copies its program again (selectProgram).
+        // (Sequentially consistent throughout, as the selection's copy is.)
+        valueWriters.fetch_add (1);
+        auto& record = *programs[(size_t) currentProgram.load()];
+        record.values[index].store (taken);
+        currentValues[(size_t) index].store (taken);
+        valueWrites.fetch_add (1);
+        valueWriters.fetch_sub (1);
     }
 
     notifyChange();
@@ -121,12 +129,61 @@ void DemoJuceFilter::setCurrentProgram (int index)
     if (index < 0 || index >= numPrograms)
         return;
 
-    currentProgram.store (index, std::memory_order_relaxed);
+    // A selection asked for earlier from the audio thread is overtaken by this one.
+    requestedProgram.store (-1);
 
-    auto& record = *programs[(size_t) index];
+    const std::lock_guard<std::mutex> lock (textLock);
+    selectProgram (index);
+}
 
-    for (int j = 0; j < numParameters; ++j)
-        setParameter (j, record.get (j));
+void DemoJuceFilter::requestProgram (int index) noexcept
+{
+    if (index >= 0 && index < numPrograms)
+        requestedProgram.store (index);
+}
+
+bool DemoJuceFilter::takeRequestedProgram()
+{
+    if (requestedProgram.load() < 0)
+        return false;
+
+    const std::lock_guard<std::mutex> lock (textLock);
+    const int index = requestedProgram.exchange (-1);
+
+    if (index < 0)
+        return false;
+
+    selectProgram (index);
+    return true;
+}
+
+void DemoJuceFilter::selectProgram (int index)
+{
+    // Called with textLock held, so selections and state loads come one at a
+    // time. Value changes take no lock (the audio thread makes them): one
+    // that started before the program number changed may still write the
+    // current values after they were copied, so the copy is made again until
+    // no change ran during it. The program records are only read here: a
+    // selection never writes one program's values into another.
+    currentProgram.store (index);
+    const auto& record = *programs[(size_t) index];
+
+    for (;;)
+    {
+        const auto writesBefore = valueWrites.load();
+        const auto writersBefore = valueWriters.load();
+
+        for (int j = 0; j < numParameters; ++j)
+            currentValues[(size_t) j].store (record.values[j].load());
+
+        if (writersBefore == 0 && valueWriters.load() == 0 && valueWrites.load() == writesBefore)
+            break;
+
+        std::this_thread::yield();
+    }
+
+    programSelections.fetch_add (1);
+    notifyChange();
 }
 
 juce::String DemoJuceFilter::getProgramName (int index)
@@ -301,6 +358,9 @@ void DemoJuceFilter::timerCallback()
 {
     // Timers run on the message thread, whichever thread that is now.
     messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    // A selection the audio thread asked for, unless a host thread made it already.
+    takeRequestedProgram();
 
     if (changePending.exchange (false, std::memory_order_acquire))
         sendChangeMessage();

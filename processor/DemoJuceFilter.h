@@ -57,7 +57,26 @@ public:
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
+
+    /** Selects a program: its values become the current values. One step
+        against every other selection, state load and value change, from any
+        thread but the audio thread (it takes textLock and may wait for a
+        value change in progress to end). */
     void setCurrentProgram (int index) override;
+
+    /** A selection asked for where no lock may be taken (the audio thread):
+        the message thread's timer makes it within a few milliseconds, or a
+        host thread earlier through takeRequestedProgram; a later request or
+        setCurrentProgram overtakes it. */
+    void requestProgram (int index) noexcept;
+
+    /** Makes a requested selection now, on a thread setCurrentProgram may be
+        called on; true when one was made. */
+    bool takeRequestedProgram();
+
+    /** Counts the selections made; a front door compares it with the count it
+        last announced to its host. */
+    juce::uint32 getProgramSelectionCount() const noexcept { return programSelections.load(); }
     juce::String getProgramName (int index) override;
     void renameProgram (int index, const juce::String& newName) override;
 
@@ -178,13 +197,24 @@ private:
 
     void refreshHostPosition();
 
+    /** The selection itself; textLock held. */
+    void selectProgram (int index);
+
+    // Value changes in progress and made (setParameter), so that a selection
+    // can tell whether one ran while it copied a program.
+    std::atomic<int> valueWriters { 0 };
+    std::atomic<juce::uint32> valueWrites { 0 };
+    std::atomic<int> requestedProgram { -1 };
+    std::atomic<juce::uint32> programSelections { 0 };
+
     std::array<std::atomic<float>, ParameterTable::numParameters> currentValues;
 
     /** Guards the texts: every program's name and currentProgramName, which
         the host may read and write from several of its threads at once
         (renames, name queries, chunks). Only those threads take it; the
         audio path never touches a name. Chunk writers and readers hold it
-        for the whole document, so a chunk is one moment's programs. */
+        for the whole document, so a chunk is one moment's programs; program
+        selections hold it too, so selections and loads come one at a time. */
     mutable std::mutex textLock;
     juce::String currentProgramName { "Default" };
     std::atomic<int> currentProgram { 0 };
