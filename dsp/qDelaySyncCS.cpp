@@ -876,21 +876,20 @@ void qDelaySyncCS::runChangingFrames (const Input& input, float* frames, int num
 
         // Write before read, as in the whole-sample runs.
         input.put (n, rings[0] + w, rings[1] + w);
-        const Lanes pre { { read (0, w), read (1, w), 0.0f, 0.0f } };
-        const V fed = add (load (pre), feedbackSample);
+        // Lanes gathered from single floats: a four-float store read back
+        // as one vector would stall the load.
+        const float preL = read (0, w), preR = read (1, w);
+        const V fed = add (gatherPair (&preL, &preR), feedbackSample);
         storePair (rings[2] + w, rings[3] + w, fed);
 
-        const Lanes comb { { read (2, w), read (3, w), 0.0f, 0.0f } };
-        V x = load (comb);
-        const Lanes feedback { { g[0], g[1], 0.0f, 0.0f } };
-        feedbackSample = qComb::feedbackTerm (load (feedback), x, bias);
+        const float combL = read (2, w), combR = read (3, w);
+        V x = gatherPair (&combL, &combR);
+        feedbackSample = qComb::feedbackTerm (gatherPair (g, g + 1), x, bias);
 
         for (int k = 0; k < Stages; ++k)
             x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
 
-        const Lanes own { { g[2], g[3], 0.0f, 0.0f } };
-        const Lanes other { { g[4], g[5], 0.0f, 0.0f } };
-        storeFrame (frames + 2 * n, add (mul (x, load (own)), swapPair (mul (x, load (other)))));
+        storeFrame (frames + 2 * n, add (mul (x, gatherPair (g + 2, g + 3)), swapPair (mul (x, gatherPair (g + 4, g + 5)))));
     }
 
     state.writeIndex = w;
