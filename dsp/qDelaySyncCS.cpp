@@ -860,6 +860,7 @@ void qDelaySyncCS::runChangingFrames (const Input& input, float* frames, int num
 
     float gainTarget[6];
     gainTargets (gainTarget);
+    const bool gainsMove = ! gains.isSettledAt (gainTarget);
 
     const auto read = [&] (int j, int w) noexcept
     {
@@ -871,7 +872,8 @@ void qDelaySyncCS::runChangingFrames (const Input& input, float* frames, int num
     for (int n = 0; n < numFrames; ++n)
     {
         w = qDelay::nextWriteIndex (w, length);
-        gains.step (gainTarget, rates.gainCoefficient);
+        if (gainsMove)
+            gains.step (gainTarget, rates.gainCoefficient);
         const float* const g = gains.value;
 
         // Write before read, as in the whole-sample runs.
