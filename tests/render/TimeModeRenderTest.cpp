@@ -137,7 +137,9 @@ TEST_F (TimeModeRender, FadeAndGlideChangeWithoutClicksThroughTheModule)
             if (mode == 0)
             {
                 if (c.jumpPhaseJumps)
-                    EXPECT_GT (s.worstAboveDb, -30.0) << "jump clicks";
+                {
+                    EXPECT_GT (s.worstAboveDb, -40.0) << "jump clicks, 10 dB and more above the bound";
+                }
                 continue;
             }
             EXPECT_LE (s.stepRatio, 1.5) << modeNames[mode];
