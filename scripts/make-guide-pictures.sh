@@ -162,7 +162,12 @@ for mode in jump fade glide; do
     --param fFeedbackLeft=0 --param fDelayLeft=0.25 --at 1.0:fDelayLeft=0.2795 >/dev/null
   python3 "$signal" columns "$work/mode-$mode.wav" "$work/mode-$mode.dat" 0.96 0.2 8820
   title=$(python3 -c "print('$mode'.capitalize())")
-  plots+=("set ylabel \"$title\"; plot \"$work/mode-$mode.dat\" using 1:2 with lines lw 1.5 lc rgb \"#e0661c\"")
+  case $mode in
+    jump)  note="the wave breaks: a click" ;;
+    fade)  note="old and new echo cross in 30 ms (here half a cycle apart, so the crossing dips)" ;;
+    glide) note="longer cycles while the echo slides to its new place: the pitch bends down" ;;
+  esac
+  plots+=("set ylabel \"$title\"; set label 1 \"$note\" at graph 0.99, graph 1.07 right; plot \"$work/mode-$mode.dat\" using 1:2 with lines lw 1.5 lc rgb \"#e0661c\"")
 done
 gnuplot <<EOF
 set terminal pngcairo size 960,600 font "Liberation Sans,11"
@@ -172,6 +177,7 @@ set xrange [0:0.2]
 set yrange [-0.7:0.7]
 set ytics 0.5
 unset key
+set tmargin 2
 set grid xtics lc rgb "#c0c0c0" lw 1 dt 2
 set xtics ("-40 ms" 0, "change" 0.04, "+30 ms" 0.07, "+60 ms" 0.1, "+100 ms" 0.14, "+160 ms" 0.2)
 set lmargin 12
