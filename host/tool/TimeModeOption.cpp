@@ -19,16 +19,23 @@ int parseTimeMode (const std::string& text)
 
 std::vector<uint8_t> withTimeMode (const std::vector<uint8_t>& chunk, int mode)
 {
+    // A VST 2.4 program chunk is enveloped; a CLAP state is the document text alone.
     const bool envelope = chunk.size() > 10 && chunk[0] == 0x56 && chunk[1] == 0x43 && chunk[2] == 0x32 && chunk[3] == 0x21;
-    const uint32_t n = envelope ? (uint32_t) chunk[4] | ((uint32_t) chunk[5] << 8) | ((uint32_t) chunk[6] << 16)
-                                      | ((uint32_t) chunk[7] << 24)
-                                : 0;
-    if (! envelope || n < 3 || n > chunk.size() - 8)
-        throw HostError ("the plug-in's program chunk is not the XML chunk a time mode goes into");
+    std::string text;
+    if (envelope)
+    {
+        const uint32_t n = (uint32_t) chunk[4] | ((uint32_t) chunk[5] << 8) | ((uint32_t) chunk[6] << 16) | ((uint32_t) chunk[7] << 24);
+        if (n > chunk.size() - 8)
+            throw HostError ("the plug-in's program chunk is shorter than its length field says");
+        text.assign (reinterpret_cast<const char*> (chunk.data() + 8), n);
+    }
+    else
+    {
+        text.assign (chunk.begin(), std::find (chunk.begin(), chunk.end(), (uint8_t) 0));
+    }
 
-    std::string text (reinterpret_cast<const char*> (chunk.data() + 8), n);
-    if (text.compare (text.size() - 2, 2, "/>") != 0)
-        throw HostError ("the plug-in's program chunk does not end its document with '/>'");
+    if (text.size() < 3 || text.compare (text.size() - 2, 2, "/>") != 0)
+        throw HostError ("the plug-in's state is not the one-element XML document a time mode goes into");
 
     // Every ' timeMode="..."' goes, in any case.
     std::string lower (text);
@@ -47,6 +54,9 @@ std::vector<uint8_t> withTimeMode (const std::vector<uint8_t>& chunk, int mode)
 
     if (mode != TimeModeText::jump)
         text.insert (text.size() - 2, key + TimeModeText::stored[TimeModeText::limit (mode)] + "\"");
+
+    if (! envelope)
+        return { text.begin(), text.end() };
 
     std::vector<uint8_t> out { 0x56, 0x43, 0x32, 0x21 };
     const auto size = (uint32_t) text.size();

@@ -14,9 +14,10 @@ namespace qvhost
 /** The mode's index (0 jump, 1 fade, 2 glide); throws UsageError for another name. */
 int parseTimeMode (const std::string& text);
 
-/** The program chunk with its time-mode attribute set: an existing one (in any case) goes,
-    and for fade or glide one is added at the end of the document; jump leaves none. Throws
-    HostError when the bytes are not an XML program chunk. */
+/** The program chunk (enveloped, as a VST 2.4 module hands it out, or the document text
+    alone, as a CLAP state) with its time-mode attribute set, in the same form: an existing
+    one (in any case) goes, and for fade or glide one is added at the end of the document;
+    jump leaves none. Throws HostError when the bytes hold no one-element XML document. */
 std::vector<uint8_t> withTimeMode (const std::vector<uint8_t>& chunk, int mode);
 
 } // namespace qvhost
