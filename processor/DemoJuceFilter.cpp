@@ -1,6 +1,7 @@
 #include "processor/DemoJuceFilter.h"
 #include "dsp/qDelaySyncCS.h"
 #include "core/XmlAttributeIndex.h"
+#include "core/TimeModeText.h"
 #include "processor/BankAttributes.h"
 #include "processor/ValueText.h"
 #include <cmath>
@@ -12,6 +13,29 @@ using namespace ParameterTable;
 namespace
 {
     constexpr int changeForwardIntervalMs = 15;
+
+    /** The time mode a document names (the first "timeMode" attribute in
+        any case); jump without one or for a name it does not know. */
+    int timeModeIn (const ChunkElement& element)
+    {
+        for (const auto& attribute : element.attributes)
+        {
+            if (! juce::String (attribute.first).equalsIgnoreCase (TimeModeText::attribute))
+                continue;
+
+            const auto text = attribute.second.trim().toStdString();
+            return TimeModeText::limit (TimeModeText::indexOf (text.data(), text.size()));
+        }
+        return TimeModeText::jump;
+    }
+
+    /** Written only for a mode other than jump: a jump document stays as
+        it always was, and readers that do not know the attribute skip it. */
+    void addTimeMode (ChunkElement& doc, int mode)
+    {
+        if (mode != TimeModeText::jump)
+            doc.add (TimeModeText::attribute, TimeModeText::stored[TimeModeText::limit (mode)]);
+    }
 }
 
 DemoJuceFilter::DemoJuceFilter (EditorFactory editorFactory)
@@ -41,6 +65,12 @@ DemoJuceFilter::DemoJuceFilter (EditorFactory editorFactory)
 DemoJuceFilter::~DemoJuceFilter()
 {
     stopTimer();
+}
+
+void DemoJuceFilter::setTimeMode (int modeIndex)
+{
+    timeMode.store (TimeModeText::limit (modeIndex), std::memory_order_relaxed);
+    notifyChange();
 }
 
 //==============================================================================
@@ -225,6 +255,7 @@ void DemoJuceFilter::getProgramState (juce::MemoryBlock& destination)
         doc.add (identifiers[i], ChunkText::formatNumber (value (i)));
 
     doc.add ("programName", currentProgramName);
+    addTimeMode (doc, getTimeMode());
     writeXmlChunk (doc, destination);
 }
 
@@ -248,6 +279,7 @@ void DemoJuceFilter::getState (juce::MemoryBlock& destination)
         doc.add ("ProgramName" + suffix, record.name);
     }
 
+    addTimeMode (doc, getTimeMode());
     writeXmlChunk (doc, destination);
 }
 
@@ -282,6 +314,7 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         currentProgramName = newName;
     }
 
+    timeMode.store (timeModeIn (*element), std::memory_order_relaxed);
     notifyChange();
 }
 
@@ -327,6 +360,7 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
         currentProgramName = current.name;
     }
 
+    timeMode.store (timeModeIn (*element), std::memory_order_relaxed);
     notifyChange();
 }
 

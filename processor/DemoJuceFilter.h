@@ -9,6 +9,7 @@
 #include "core/AudioFilterBase.h"
 #include "core/ChunkText.h"
 #include "core/PluginIdentity.h"
+#include "dsp/TimeChange.h"
 #include "processor/EditorLink.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProgramRecord.h"
@@ -134,6 +135,15 @@ public:
     void endEditorGesture() override                      { endParameterGesture(); }
     juce::ChangeBroadcaster& changeMessages() noexcept override { return *this; }
 
+    /** How delay-time changes sound, per instance (core/TimeModeText.h):
+        0 jump (the default), 1 fade, 2 glide; anything else counts as jump.
+        Any thread; the audio path takes it at the next block. The state
+        chunks carry it in an attribute written only when it is not jump,
+        and a chunk without one brings jump. A change sends a change message. */
+    void setTimeMode (int modeIndex);
+    int getTimeMode() const noexcept override { return timeMode.load (std::memory_order_relaxed); }
+    void chooseTimeMode (int mode) override   { setTimeMode (mode); }
+
     juce::String getCurrentProgramName() const;
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }
     float getOutputGainRight() const noexcept { return outputGainRight; }
@@ -178,6 +188,17 @@ private:
     };
 
     static float outputGainFor (GainCache& cache, float control) noexcept;
+
+    /** Fade and glide: the mix shares and output gains of a stretch reach
+        their values through a few milliseconds (dsp/TimeChange.h) instead
+        of at the block; settled, the stretch is mixed as in jump. */
+    template <bool accumulate>
+    void mixStretchFollowing (const float* dryLeft, const float* dryRight, const float* wet, const MixShares& shares,
+                              float* outLeft, float* outRight, int n) noexcept;
+
+    std::atomic<int> timeMode { 0 };
+    int timeModeInUse = 0;              // audio thread: the mode of the last block
+    GainFollower<6> mixFollower;        // dry L R, wet L R, gain L R
 
     float value (int index) const noexcept { return currentValues[index].load (std::memory_order_relaxed); }
     void storeValue (int index, float v) noexcept { currentValues[index].store (v, std::memory_order_relaxed); }

@@ -333,3 +333,29 @@ TEST_F (Lv2State, ValuesOutsideTheRangesAreNeverKept)
 }
 
 } // namespace
+
+// The time mode (fade, glide) is part of the saved text; an older text
+// without it restores jump.
+TEST_F (Lv2State, TheTimeModeComesBackWithTheStateAndAnOldStateBringsJump)
+{
+    Lv2Instance source (w, 48000);
+    runBlock (source);
+    const std::string jumpText = source.programStateText();
+    ASSERT_EQ (jumpText.find ("timeMode"), std::string::npos);
+
+    for (const char* mode : { "fade", "glide" })
+    {
+        std::string text = jumpText;
+        text.insert (text.size() - 2, std::string (" timeMode=\"") + mode + "\"");
+
+        Lv2Instance target (w, 48000);
+        runBlock (target);
+        ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (text)), LV2_STATE_SUCCESS) << mode;
+        runBlock (target);
+        EXPECT_EQ (target.programStateText(), text) << mode;
+
+        ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (jumpText)), LV2_STATE_SUCCESS) << mode;
+        runBlock (target);
+        EXPECT_EQ (target.programStateText(), jumpText) << mode;
+    }
+}

@@ -609,3 +609,33 @@ TEST_F (Vst3Host, TheStarterPresetsComeAsVstPresetFiles)
         EXPECT_EQ (stateText (*vst3), sessionText (reference->getChunk (false), reference->currentProgram()));
     }
 }
+
+// The time mode (fade, glide) travels in the state as the program chunk's
+// timeMode attribute: a project saved with it reopens with it, and one saved
+// before it existed opens in jump with the state it always had.
+TEST_F (Vst3Host, TheTimeModeComesBackWithTheStateAndAnOldStateBringsJump)
+{
+    auto first = loadVst3 (rate, block);
+    ASSERT_NE (first->instance, nullptr);
+    const std::string jumpText = stateText (*first);
+    ASSERT_EQ (jumpText.find ("timeMode"), std::string::npos);
+
+    for (const char* mode : { "fade", "glide" })
+    {
+        std::string text = jumpText;
+        text.insert (text.size() - 2, std::string (" timeMode=\"") + mode + "\"");
+        MemoryStream in (text);
+        ASSERT_EQ (first->component->setState (&in), kResultOk) << mode;
+        const std::string saved = stateText (*first);
+        EXPECT_EQ (saved, text) << mode;
+
+        auto reopened = loadVst3 (rate, block);
+        MemoryStream again (saved);
+        ASSERT_EQ (reopened->component->setState (&again), kResultOk) << mode;
+        EXPECT_EQ (stateText (*reopened), saved) << mode;
+
+        MemoryStream old (jumpText);
+        ASSERT_EQ (reopened->component->setState (&old), kResultOk) << mode;
+        EXPECT_EQ (stateText (*reopened), jumpText) << mode;
+    }
+}
