@@ -922,8 +922,12 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
     }
 
     // A program chosen in the host: its values are loaded now, as the VST
-    // 2.4 module's effSetProgram does, and the host reads them back. Values
-    // the host set before belong to the program they were set in.
+    // 2.4 module's effSetProgram does, and what the controller shows follows
+    // them at once. Values the host set before belong to the program they
+    // were set in. The host hears of the new values later, from its run
+    // loop's timer, never from inside this call: hosts call it holding a
+    // lock of their own (Ardour 7 around loading a program-list preset, and
+    // its restartComponent takes that lock again).
     shownProgram.store (value, std::memory_order_relaxed);
     const int program = programFromNormalized (value);
 
@@ -931,9 +935,9 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
     {
         takeHostValues();
         processor->setCurrentProgram (program);
+        followProcessorValues();
     }
 
-    deliverHostCalls();
     return kResultOk;
 }
 

@@ -777,4 +777,99 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
     EXPECT_NEAR (std::atof (reload.first ("PRESET").at (1).c_str()), 0.095, 1e-6);
 }
 
+
+/** Programs chosen from Ardour's program-list presets (under Ardour's own plug-in lock),
+    starter presets loaded into them, then every value set and the session saved at once:
+    the session's values and the reopened session's are the values Ardour showed before the
+    save (it shows a toggle set to anything above 0 as 1). */
+TEST_F (ArdourVst3Host, ProgramsChosenAndEveryValueSetRightBeforeTheSaveReopenAsShown)
+{
+    const std::string bundle = ourVst3BundlePath();
+    if (bundle.empty())
+        GTEST_SKIP() << "the VST3 bundle is not built in QV_BUILD_DIR";
+    prepare (bundle, std::string());
+    const auto scan = runProcess ("/usr/bin/timeout", { "60", "/usr/lib/ardour7/ardour-vst3-scanner", "-f",
+                                                        folder.file ("vst3/QV-DelayTX.vst3") }, environment());
+    ASSERT_EQ (scan.exitCode, 0) << scan.out << scan.err;
+
+    std::ostringstream edit;
+    edit << sayUnbuffered
+         << "if not create_session([[" << folder.file ("session") << "]], 'qvtest', 48000) then say('FAIL', 'no session') quit() end\n"
+         << "local info = nil\n"
+         << "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+         << "  if p.type == ARDOUR.PluginType.VST3 and p.name == 'QV-Delay TX' then info = p end\n"
+         << "end\n"
+         << "if not info then say('FAIL', 'not scanned') close_session() quit() end\n"
+         << "track = Session:new_audio_track(2, 2, nil, 1, 'T', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()\n"
+         << "proc = ARDOUR.LuaAPI.new_plugin(Session, info.unique_id, ARDOUR.PluginType.VST3, '')\n"
+         << "if proc:isnil() then say('FAIL', 'not instantiated') close_session() quit() end\n"
+         << "track:add_processor_by_index(proc, 0, nil, true)\n"
+         << "plugin = proc:to_insert():plugin(0)\n"
+         << "local starters = { 'Slap-back', 'Dark Dub Echo', 'Flutter Echo' }\n"
+         << "for k, n in ipairs({3, 12, 7}) do\n"
+         << "  local pr = plugin:preset_by_uri(string.format('VST3-P:%s:%04d', info.unique_id, n))\n"
+         << "  if not pr or not plugin:load_preset(pr) then say('FAIL', 'no program', n) end\n"
+         << "  ARDOUR.LuaAPI.usleep(100000)\n"
+         << "  local st = plugin:preset_by_label(starters[k])\n"
+         << "  if not st or not plugin:load_preset(st) then say('FAIL', 'no starter', starters[k]) end\n"
+         << "  ARDOUR.LuaAPI.usleep(100000)\n"
+         << "  say('CHOSEN', n)\n"
+         << "end\n"
+         << "for i = 0, 35 do ARDOUR.LuaAPI.set_processor_param(proc, i, ((i * 7 + 3) % 32) / 32 + 1 / 128) end\n"
+         << "for i = 0, 35 do say('SHOWN', i, (ARDOUR.LuaAPI.get_processor_param(proc, i, true))) end\n"
+         << "Session:save_state('', false, false, false, false, false)\n"
+         << "say('SAVED')\n"
+         << "plugin = nil\n"
+         << dropReferences
+         << "close_session()\n";
+
+    std::ostringstream reopen;
+    reopen << sayUnbuffered
+           << "if not load_session([[" << folder.file ("session") << "]], 'qvtest') then say('FAIL', 'no reload') quit() end\n"
+           << "proc = Session:route_by_name('T'):nth_plugin(0)\n"
+           << "if proc:isnil() then say('FAIL', 'plug-in gone') close_session() quit() end\n"
+           << "for i = 0, 35 do say('VALUE', i, (ARDOUR.LuaAPI.get_processor_param(proc, i, true))) end\n"
+           << "say('DONE')\n"
+           << "proc = nil collectgarbage() collectgarbage()\n"
+           << "close_session()\n";
+
+    Run first;
+    for (int attempt = 1; attempt <= 3 && ! first.has ("SAVED"); ++attempt)
+    {
+        fs::remove_all (folder.file ("session"));
+        first = runScript ("edit.lua", edit.str());
+    }
+    ASSERT_TRUE (first.has ("SAVED")) << first.result.out << first.result.err;
+    EXPECT_FALSE (first.has ("FAIL")) << first.result.out;
+    EXPECT_EQ (first.lines["CHOSEN"].size(), 3u);
+    ASSERT_EQ (first.lines["SHOWN"].size(), 36u);
+
+    std::vector<double> shown;
+    for (const auto& fields : first.lines["SHOWN"])
+        shown.push_back (std::atof (fields.at (1).c_str()));
+    for (int i = 0; i < 36; ++i)
+    {
+        const double set = ((i * 7 + 3) % 32) / 32.0 + 1.0 / 128;
+        EXPECT_TRUE (std::abs (shown[(size_t) i] - set) < 1e-6 || shown[(size_t) i] == 1.0) << "parameter " << i << " shows " << shown[(size_t) i];
+    }
+
+    // The session's values are the shown ones.
+    const std::string session = readFile (folder.file ("session/qvtest.ardour"));
+    for (int i = 0; i < 36; ++i)
+    {
+        const std::string key = "<Port id=\"" + std::to_string (i) + "\" value=\"";
+        const auto at = session.find (key);
+        ASSERT_NE (at, std::string::npos) << "parameter " << i;
+        EXPECT_NEAR (std::atof (session.c_str() + at + key.size()), shown[(size_t) i], 1e-6) << "parameter " << i;
+    }
+
+    Run second;
+    for (int attempt = 1; attempt <= 3 && ! second.has ("DONE"); ++attempt)
+        second = runScript ("reopen.lua", reopen.str());
+    ASSERT_TRUE (second.has ("DONE")) << second.result.out << second.result.err;
+    ASSERT_EQ (second.lines["VALUE"].size(), 36u);
+    for (size_t i = 0; i < 36; ++i)
+        EXPECT_NEAR (std::atof (second.lines["VALUE"][i].at (1).c_str()), shown[i], 1e-6) << "parameter " << i;
+}
+
 } // namespace

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -549,6 +552,8 @@ struct LoopingHandler final : IComponentHandler, Linux::IRunLoop
     {
         restarts.push_back (flags);
         restartThreads.push_back (std::this_thread::get_id());
+        if (onRestart)
+            onRestart (flags);
         return kResultOk;
     }
 
@@ -575,7 +580,9 @@ struct LoopingHandler final : IComponentHandler, Linux::IRunLoop
     std::vector<Linux::ITimerHandler*> timers;
     std::vector<int32> restarts;
     std::vector<std::thread::id> restartThreads;
+    std::function<void (int32)> onRestart;
 };
+using RestartProbe = LoopingHandler;
 
 TEST (Vst3Session, AProgramChosenInABlockIsAnnouncedOnTheHostsThreadWithoutAnEditor)
 {
@@ -621,5 +628,157 @@ TEST (Vst3Session, AProgramChosenInABlockIsAnnouncedOnTheHostsThreadWithoutAnEdi
     // The handler's run loop is left with the handler.
     ASSERT_EQ (v->controller->setComponentHandler (nullptr), kResultOk);
     EXPECT_TRUE (host.timers.empty());
+}
+
+/** Ardour 7's way with a VST3 plug-in: a lock of its own held around loading a program-list
+    preset (the program parameter set through the controller) and a saved state, and taken
+    again by its restartComponent, which re-reads every value and queues each one that
+    changed for the next block. Values the user sets go into the next block's queue; the
+    controller hears of them when the host reads them back (as it does writing the session). */
+struct ArdourLikeHost final
+{
+    explicit ArdourLikeHost (LoadedVst3& plugin) : v (plugin)
+    {
+        handler.onRestart = [this] (int32 flags)
+        {
+            // Ardour 7.3: a non-recursive lock; taken again while held it never returns.
+            if (! lock.try_lock())
+            {
+                ++deadlocks;
+                return;
+            }
+            if ((flags & kParamValuesChanged) != 0)
+                rereadValues();
+            lock.unlock();
+        };
+        for (int i = 0; i < numParameters; ++i)
+            shadow[(size_t) i] = v.controller->getParamNormalized ((ParamID) i);
+    }
+
+    void rereadValues()
+    {
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const double now = v.controller->getParamNormalized ((ParamID) i);
+            if (now != shadow[(size_t) i])
+            {
+                shadow[(size_t) i] = now;
+                queue.add ((ParamID) i, 0, now);
+            }
+        }
+    }
+
+    void chooseProgram (int program)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        queue.add (programId, 0, programValue (program));
+        v.controller->setParamNormalized (programId, programValue (program));
+    }
+
+    void setValue (int index, double value)
+    {
+        queue.add ((ParamID) index, 0, value);
+        shadow[(size_t) index] = value;
+        readBack[(size_t) index] = true;
+    }
+
+    /** The session's values (each read back to the controller first) and the state. */
+    std::string save (std::array<double, numParameters>& ports)
+    {
+        for (int i = 0; i < numParameters; ++i)
+        {
+            if (readBack[(size_t) i])
+                v.controller->setParamNormalized ((ParamID) i, shadow[(size_t) i]);
+            readBack[(size_t) i] = false;
+            ports[(size_t) i] = shadow[(size_t) i];
+        }
+        return stateOf (v);
+    }
+
+    /** Reopening: the session's values first, then the state, then the values re-read. */
+    void reopen (const std::array<double, numParameters>& ports, const std::string& state)
+    {
+        for (int i = 0; i < numParameters; ++i)
+            setValue (i, ports[(size_t) i]);
+        const std::lock_guard<std::mutex> held (lock);
+        MemoryStream in (state);
+        ASSERT_EQ (v.component->setState (&in), kResultOk);
+        MemoryStream again (state);
+        v.controller->setComponentState (&again);
+        rereadValues();
+    }
+
+    void runBlock()
+    {
+        ASSERT_EQ (processSilence (*v.processor, block, &queue), kResultOk);
+        queue.queues.clear();
+    }
+
+    LoadedVst3& v;
+    RestartProbe handler;
+    std::mutex lock;
+    int deadlocks = 0;
+    ParamChanges queue;
+    std::array<double, numParameters> shadow {};
+    std::array<bool, numParameters> readBack {};
+};
+
+TEST (Vst3Session, ArdourChoosesAProgramSetsEveryValueSavesAndReopensWithEveryValue)
+{
+    std::array<double, numParameters> ports {};
+    std::array<double, numParameters> set {};
+    std::string state;
+
+    {
+        auto v = openVst3();
+        ArdourLikeHost host (*v);
+        ASSERT_EQ (v->controller->setComponentHandler (&host.handler), kResultOk);
+
+        // A program-list preset, chosen under the host's lock: the host is not called back
+        // from inside, and what the controller shows is that program's at once.
+        for (const int program : { 3, 12, 7 })
+        {
+            host.chooseProgram (program);
+            EXPECT_EQ (host.deadlocks, 0) << program;
+            host.runBlock();
+            host.handler.runTimers();
+            EXPECT_EQ (host.deadlocks, 0) << program;
+        }
+        EXPECT_EQ (v->controller->getParamNormalized (programId), programValue (7));
+
+        // Every value set and the session saved at once, no block in between.
+        for (int i = 0; i < numParameters; ++i)
+        {
+            set[(size_t) i] = ((i * 7 + 3) % 32) / 32.0 + 1.0 / 128;
+            host.setValue (i, set[(size_t) i]);
+        }
+        state = host.save (ports);
+        EXPECT_EQ (host.deadlocks, 0);
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (ports[(size_t) i], set[(size_t) i]) << i;
+
+        // Whatever the host's timer and next block bring later changes none of it.
+        host.handler.runTimers();
+        host.runBlock();
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (v->controller->getParamNormalized ((ParamID) i), set[(size_t) i]) << i;
+        ASSERT_EQ (v->controller->setComponentHandler (nullptr), kResultOk);
+    }
+
+    auto reopened = openVst3();
+    ArdourLikeHost host (*reopened);
+    ASSERT_EQ (reopened->controller->setComponentHandler (&host.handler), kResultOk);
+    host.reopen (ports, state);
+    host.runBlock();
+    host.handler.runTimers();
+    host.runBlock();
+    EXPECT_EQ (host.deadlocks, 0);
+    EXPECT_EQ (reopened->controller->getParamNormalized (programId), programValue (7));
+    for (int i = 0; i < numParameters; ++i)
+    {
+        EXPECT_EQ (reopened->controller->getParamNormalized ((ParamID) i), set[(size_t) i]) << i;
+        EXPECT_EQ (host.shadow[(size_t) i], set[(size_t) i]) << i;
+    }
+    ASSERT_EQ (reopened->controller->setComponentHandler (nullptr), kResultOk);
 }
 }
