@@ -128,6 +128,7 @@ TEST_F (TimeModeRender, FadeAndGlideChangeWithoutClicksThroughTheModule)
     for (const Change& c : changes())
     {
         SCOPED_TRACE (c.name);
+        double jumpWorst = 0.0;
         for (int mode = 0; mode < 3; ++mode)
         {
             const Figures s = measure (mode, c, sine);
@@ -136,12 +137,13 @@ TEST_F (TimeModeRender, FadeAndGlideChangeWithoutClicksThroughTheModule)
                          modeNames[mode], s.stepRatio, s.worstAboveDb, v.stepRatio);
             if (mode == 0)
             {
-                if (c.jumpPhaseJumps)
-                {
-                    EXPECT_GT (s.worstAboveDb, -40.0) << "jump clicks, 10 dB and more above the bound";
-                }
+                jumpWorst = s.worstAboveDb;
                 continue;
             }
+            // Where jump moves the sine's phase, its click stands well clear
+            // of what the smooth modes leave: the measure sees the click.
+            if (c.jumpPhaseJumps)
+                EXPECT_GT (jumpWorst, s.worstAboveDb + 10.0) << "jump against " << modeNames[mode];
             EXPECT_LE (s.stepRatio, 1.5) << modeNames[mode];
             EXPECT_LE (s.worstAboveDb, -50.0) << modeNames[mode];
             EXPECT_LE (v.stepRatio, 1.5) << modeNames[mode];
@@ -150,8 +152,8 @@ TEST_F (TimeModeRender, FadeAndGlideChangeWithoutClicksThroughTheModule)
 }
 
 // qvhost render --time-mode: jump renders what a render without the option
-// does; fade differs where a time changes (the sync switch reaches the delay
-// times one block after the first, which fade crossfades); a bad name is refused.
+// does; fade differs where a time changes (the delay time moves half a second
+// in); a bad name is refused.
 TEST_F (TimeModeRender, QvhostRenderTakesTheTimeMode)
 {
     namespace fs = std::filesystem;
@@ -173,7 +175,8 @@ TEST_F (TimeModeRender, QvhostRenderTakesTheTimeMode)
     const auto run = [&] (const std::string& options, const char* name)
     {
         const std::string command = build + "/qvhost render " + build + "/QV-DelayTX.so " + (dir / "in.wav").string() + " "
-                                    + (dir / name).string() + " --param fDelaySyncButton=1 --param fDelayLeft=0.7 --tail 1 "
+                                    + (dir / name).string() + " --param fFilterOnButton=0 --param fFilterOnButtonB=0 --param fDelayLeft=0.3 --param fDelayRight=0.3"
+                                    + " --at 0.5:fDelayLeft=0.6 --at 0.5:fDelayRight=0.6 --tail 1 "
                                     + options + " > /dev/null 2>&1";
         return std::system (command.c_str());
     };
