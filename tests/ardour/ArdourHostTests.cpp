@@ -7,6 +7,7 @@
 // replaces the VST 2.4 module, 36 parameters by their full names, an export through it equal
 // to the same export through the VST 2.4 module, and a saved session whose plug-in state alone
 // brings the settings back, and the starter presets listed and loaded.
+#include "processor/ParameterTable.h"
 #include "tests/support/RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -184,7 +186,8 @@ TEST_F (ArdourHost, InstantiatesOurModuleAndListsItsParameters)
     if (module.empty())
         GTEST_SKIP() << "QV-DelayTX.so is not built in QV_BUILD_DIR";
 
-    // Index 14, fFeedbackLeft: the names Ardour shows are the identifiers cut to 8 characters.
+    // Index 14, fFeedbackLeft. Ardour asks for the parameter properties and
+    // lists the full names they carry, not the 8-character parameter names.
     const auto r = runArdour (module, 14, 0.25f);
     EXPECT_EQ (r.run.exitCode, 0) << r.run.err;
     EXPECT_TRUE (r.done) << r.run.out << r.run.err;
@@ -194,12 +197,7 @@ TEST_F (ArdourHost, InstantiatesOurModuleAndListsItsParameters)
     EXPECT_EQ (r.maker, "Quarvel");
     EXPECT_EQ (r.parameterCount, 36);
 
-    const std::vector<std::string> names {
-        "fOnButto", "fLeftSel", "fRightSe", "fStereoS", "fStereoM", "fLinkMod", "fPingPon", "fPreDela", "fPreDela",
-        "fDelaySy", "fDelayTr", "fDelayDo", "fDelayLe", "fDelayRi", "fFeedbac", "fFeedbac", "fPanLeft", "fPanRigh",
-        "fFilterO", "fFilterL", "fFilterH", "fFilterB", "fFilterO", "fFilterL", "fFilterH", "fFilterB", "fFilterF",
-        "fFilterR", "fFilterF", "fFilterR", "fMixLeft", "fMixRigh", "fOutputL", "fOutputR", "fVolDb", "fMix",
-    };
+    const std::vector<std::string> names (std::begin (ParameterTable::fullNames), std::end (ParameterTable::fullNames));
     EXPECT_EQ (r.parameterNames, names);
     EXPECT_EQ (r.valueAfterSet, "0.25");
     EXPECT_TRUE (r.rolled);
