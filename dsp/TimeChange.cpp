@@ -20,7 +20,8 @@ Rates Rates::forSampleRate (float sampleRate) noexcept
     const double rate = sampleRate > 0.0f ? static_cast<double> (sampleRate) : 44100.0;
 
     const double fadeSamples = std::floor (rate * kFadeSeconds + 0.5);
-    r.fadeLength = fadeSamples < 1.0 ? 1 : static_cast<int> (fadeSamples);
+    // A rate beyond any real one still gives a length an int holds.
+    r.fadeLength = fadeSamples < 1.0 ? 1 : fadeSamples > 1.0e9 ? 1000000000 : static_cast<int> (fadeSamples);
     r.fadeStep = static_cast<float> (1.0 / r.fadeLength);
     r.glideCoefficient = 1.0 - std::exp (-1.0 / (rate * kGlideSeconds));
     r.glideMaxSpeed = kGlideMaxSpeed;

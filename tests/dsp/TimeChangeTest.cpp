@@ -13,6 +13,7 @@
 #include "dsp/qDelaySyncCS.h"
 #include "tests/dsp/ClickMeasure.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,7 +63,7 @@ namespace
         cases.push_back ({ "drag 50 steps in 0.5 s", base(),
                            [] (EngineControls& c, double t)
                            {
-                               const int step = std::min (50, 1 + static_cast<int> (t / 0.01));
+                               const int step = static_cast<int> (std::min (50.0, 1.0 + std::floor (t / 0.01)));
                                c.left.delay = 0.25f + 0.25f * static_cast<float> (step) / 50.0f;
                            }, true });
 

@@ -12,6 +12,7 @@
 #include "tests/dsp/ClickMeasure.h"
 #include "host/tool/TimeModeOption.h"
 
+#include <cmath>
 #include <sndfile.h>
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +47,7 @@ std::vector<Change> changes()
         { "step 250 -> 500 ms", [=] (auto& p) { free (p, 0.25f, 0.3f); },
           [] (auto& p, double) { p.setParameter (fDelayLeft, 0.5f); }, false },
         { "drag 50 steps in 0.5 s", [=] (auto& p) { free (p, 0.25f, 0.3f); },
-          [] (auto& p, double t) { p.setParameter (fDelayLeft, 0.25f + 0.005f * (float) std::min (50, 1 + (int) (t / 0.01))); }, true },
+          [] (auto& p, double t) { p.setParameter (fDelayLeft, 0.25f + 0.005f * (float) (int) std::min (50.0, 1.0 + std::floor (t / 0.01))); }, true },
         { "sync on, then off", [=] (auto& p) { free (p, 0.3f, 0.3f); },
           [] (auto& p, double t) { p.setParameter (fDelaySyncButton, t < 0.6 ? 1.0f : 0.0f); }, true },
         { "dotted -> triplet", [=] (auto& p) { free (p, 0.7f, 0.7f); p.setParameter (fDelaySyncButton, 1.0f); p.setParameter (fDelayDotButton, 1.0f); },
