@@ -61,21 +61,6 @@ private:
     EditorHostSide& host;
 };
 
-namespace
-{
-    /** Where the host runs no timer: the module's message thread, which on
-        Windows is the host's window thread. */
-    class MessageThreadTimer final : public juce::Timer
-    {
-    public:
-        explicit MessageThreadTimer (HostedEditor& e) : editor (e) {}
-        void timerCallback() override { editor.hostTimer(); }
-
-    private:
-        HostedEditor& editor;
-    };
-}
-
 HostedEditor::HostedEditor (AudioFilterBase& processorToShow, EditorHostSide& hostSide)
     : processor (processorToShow), host (hostSide)
 {
@@ -123,17 +108,6 @@ bool HostedEditor::create()
     }
 
     timerStarted = host.startTimer (hostLoop != nullptr ? hostLoopTimerMs : hostTimerMs);
-
-   #if defined(_WIN32)
-    // The message thread is the host's window thread there.
-    if (! timerStarted)
-        MessageThread::callSync ([this]
-        {
-            messageThreadTimer = std::make_unique<MessageThreadTimer> (*this);
-            messageThreadTimer->startTimer (hostLoopTimerMs);
-        });
-   #endif
-
     return true;
 }
 
@@ -193,8 +167,6 @@ void HostedEditor::close()
 
     MessageThread::callSync ([this]
     {
-        messageThreadTimer.reset();
-
         if (window != nullptr)
         {
             juce::PopupMenu::dismissAllActiveMenus();
@@ -273,6 +245,17 @@ bool HostedEditor::setHostScale (double factor)
     int shown = 0;
     MessageThread::callSync ([&] { shown = window != nullptr ? window->getScaleStep() : 0; });
     return shown == step;
+}
+
+void HostedEditor::withdrawHostScale()
+{
+    hostStep = 0;
+
+    if (window == nullptr)
+        return;
+
+    MessageThread::callSync ([this] { window->setHostScale (0); });
+    deliver();
 }
 
 void HostedEditor::deliver()

@@ -8,7 +8,6 @@ class AudioFilterBase;
 class HostedEditorWindow;
 class ScaledEditorWindow;
 class HostedEditorLoop;
-namespace juce { class Component; class Timer; }
 
 /** What a front door's host offers its editor; each door implements it on
     its own interface. Every call comes on the host's thread (the one the
@@ -29,7 +28,8 @@ public:
     virtual void unwatchFd (int) {}
 
     /** Asks the host to call HostedEditor::hostTimer every periodMs on its
-        thread; false when it cannot. */
+        thread (a door whose host's thread is the message thread, as on
+        Windows, may run a timer there); false when it cannot. */
     virtual bool startTimer (int) { return false; }
     virtual void stopTimer() {}
 
@@ -92,6 +92,10 @@ public:
         for room now: call it on the host's thread. */
     bool setHostScale (double factor);
 
+    /** The host takes its scale back: the editor goes to the user's choice
+        or the desktop's (asking the host for room as for a new scale). */
+    void withdrawHostScale();
+
     /** On the host's thread: asks the host for the room a new scale or the
         editor's own size needs, when one waits. */
     void deliver();
@@ -128,7 +132,6 @@ private:
     EditorHostSide& host;
     std::unique_ptr<HostedEditorWindow> window;   // message thread only
     std::unique_ptr<HostedEditorLoop> hostLoop;
-    std::unique_ptr<juce::Timer> messageThreadTimer;
     bool opened = false;
     bool timerStarted = false;
 

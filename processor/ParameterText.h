@@ -14,12 +14,13 @@ namespace ParameterText
 {
     using ValueOf = std::function<float (int index)>;
 
-    /** Empty for an index outside the table. */
+    /** Empty for an index outside the table or a value that is not finite. */
     juce::String toText (int index, double value, const ValueOf& valueOf);
 
     /** Reads what toText writes (and plain numbers in the same unit, with or
-        without the unit); false when the text holds no value. The result is
-        kept to 0 ... 1. */
+        without the unit, an exponent too); false when the text holds no
+        value, or one beyond every finite number. The result is kept to
+        0 ... 1. */
     bool fromText (int index, const juce::String& text, const ValueOf& valueOf, double& value);
 
     // The pieces, which the editor's labels show as well.

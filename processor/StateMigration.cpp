@@ -89,6 +89,11 @@ int compareVersions (const char* a, const char* b) noexcept
     return 0;
 }
 
+bool isOlder (const ChunkElement& document)
+{
+    return compareVersions (versionOf (document).c_str(), PluginIdentity::stateVersion) < 0;
+}
+
 Outcome migrate (ChunkElement& document)
 {
     return migrate (document, noSteps, stepCount, PluginIdentity::stateVersion);

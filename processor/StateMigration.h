@@ -31,6 +31,10 @@ namespace StateMigration
     /** Runs the steps that apply to the document. */
     Outcome migrate (ChunkElement& document);
 
+    /** Whether migrate would change the document (it is of an older
+        version), so a reader can take a current one as it is, uncopied. */
+    bool isOlder (const ChunkElement& document);
+
     /** The same with another table of steps and current version (for tests). */
     Outcome migrate (ChunkElement& document, const Step* steps, size_t count, const char* currentVersion);
 

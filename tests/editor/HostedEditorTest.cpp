@@ -195,6 +195,15 @@ TEST_F (HostedEditorTest, TheHostsScaleSizesTheOpeningAndWaitsForRoomWhileOpen)
 
         EXPECT_FALSE (editor->setHostScale (0.0));
         EXPECT_FALSE (editor->setHostScale (std::nan ("")));
+
+        // The host takes its scale back: the editor goes to 100 % (no choice,
+        // no desktop hint), room asked for as for any new scale.
+        editor->withdrawHostScale();
+        if (c.makesRoom)
+        {
+            EXPECT_EQ (host.resizes.back(), Size (525, 312));
+            EXPECT_EQ (reportedSize(), Size (525, 312));
+        }
         editor.reset();
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "processor/ParameterTable.h"
 #include "processor/ParameterText.h"
+#include <cmath>
 #include <map>
 
 using namespace ParameterTable;
@@ -60,6 +61,8 @@ TEST (ParameterText, EachKindOfParameterReadsAsTheEditorShowsIt)
 
     EXPECT_TRUE (ParameterText::toText (numParameters, 0.5, valuesWith ({})).isEmpty());
     EXPECT_TRUE (ParameterText::toText (-1, 0.5, valuesWith ({})).isEmpty());
+    EXPECT_TRUE (ParameterText::toText (fFeedbackLeft, std::nan (""), valuesWith ({})).isEmpty()) << "not 'nan %'";
+    EXPECT_TRUE (ParameterText::toText (fDelayLeft, HUGE_VAL, valuesWith ({})).isEmpty());
 }
 
 TEST (ParameterText, EveryParametersTextReadsBackAsAValueShowingTheSameText)
@@ -104,6 +107,10 @@ TEST (ParameterText, ReadsPlainNumbersInTheUnitShownAndRefusesTextsWithoutAValue
         { fOnButton, "", false, 0.0 },
         { fFeedbackLeft, "loud", false, 0.0 },
         { fFeedbackLeft, ".", false, 0.0 },
+        { fFeedbackLeft, "5e1", true, 0.5 },
+        { fDelayLeft, "2.5E+2 ms", true, 0.25 },
+        { fFeedbackLeft, "1e400", false, 0.0 },    // beyond every double, not the 1 before it
+        { fFeedbackLeft, "1e", true, 0.01 },       // no exponent: the number before it
         { numParameters, "1", false, 0.0 },
     };
 

@@ -70,7 +70,9 @@ TEST (StateMigration, TodaysTableTakesEveryDocumentAsItIsAndReadsItsVersion)
     {
         SCOPED_TRACE (c.what);
         ChunkElement doc = documentWith (c.version);
+        EXPECT_EQ (StateMigration::isOlder (doc), c.outcome == Outcome::migrated);
         EXPECT_EQ (StateMigration::migrate (doc), c.outcome);
+        EXPECT_FALSE (StateMigration::isOlder (doc)) << "current afterwards";
 
         const auto* version = attribute (doc, "Version");
         ASSERT_EQ (version != nullptr, c.versionAfter != nullptr);
