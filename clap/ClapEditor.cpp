@@ -241,7 +241,11 @@ bool ClapEditorHost::setSize (uint32_t width, uint32_t height)
 bool ClapEditorHost::setScale (double scale)
 {
     // X11 and Win32 windows count physical pixels: the host's scale is the
-    // editor's, at the nearest step.
+    // editor's, at the nearest step. A factor no display has (below half
+    // size, beyond four times) is refused rather than taken as an end step.
+    if (! (scale >= minimumHostScale && scale <= maximumHostScale))
+        return false;
+
     const int step = EditorScale::nearestStep (scale);
 
     if (step == 0)

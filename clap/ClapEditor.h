@@ -36,8 +36,12 @@ public:
     bool setSize (uint32_t width, uint32_t height);
 
     /** The host's content scale (2.0 is 200 %), at the nearest step: true
-        when the editor shows it, or will once made. */
+        when the editor shows it, or will once made; false, changing nothing,
+        for a factor outside minimumHostScale ... maximumHostScale. */
     bool setScale (double scale);
+
+    static constexpr double minimumHostScale = 0.5;
+    static constexpr double maximumHostScale = 4.0;
 
     void onTimer (clap::Id timerId);
     /** posix-fd-support: a descriptor the host watches for the editor is ready. */

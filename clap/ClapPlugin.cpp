@@ -46,6 +46,9 @@ ClapInstance::ClapInstance (const Host* host, const PluginDescriptor* descriptor
     record.plugin_data = this;
 
     filter = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
+    // The host is told each parameter's range (params.get_info): no value
+    // outside it is kept, from events, flushes, states or presets.
+    filter->setValueRange (ValuePolicy::Range::declared);
     filter->numInputChannels = 2;
     filter->numOutputChannels = 2;
     filter->attachHost (this);
@@ -242,8 +245,12 @@ bool ClapInstance::applyEvent (const EventHeader& event) noexcept
     {
         const auto& e = reinterpret_cast<const EventParamValue&> (event);
 
-        if (ParameterTable::isValidIndex ((int) e.param_id) && std::isfinite (e.value))
-            filter->setParameter ((int) e.param_id, (float) e.value);
+        // Held to the declared range before it is narrowed to a float; a
+        // value that is not finite changes nothing.
+        float taken = 0.0f;
+
+        if (ValuePolicy::sanitise ((int) e.param_id, e.value, ValuePolicy::Range::declared, taken))
+            filter->setParameter ((int) e.param_id, taken);
 
         return true;
     }
@@ -260,7 +267,7 @@ bool ClapInstance::applyEvent (const EventHeader& event) noexcept
 
 bool ClapInstance::queryHostPosition (HostPosition& position)
 {
-    // Asked by the processor at the end of each block it runs, inside
+    // Asked by the processor at the start of each block it runs, inside
     // process, on the audio thread.
     if (! transportKnown)
         return false;
@@ -350,13 +357,15 @@ void ClapInstance::pushOutputEvents (const OutputEvents* out) noexcept
 
 //==============================================================================
 // The editor's way to the host, on the module's message thread.
-void ClapInstance::reportParameterChange (int index, float value)
+void ClapInstance::reportParameterChange (int index, float given)
 {
-    // The processor first, then the host.
-    filter->setParameter (index, value);
+    // The processor first, then the host, with the value as it was kept.
+    float value = 0.0f;
 
-    if (! ParameterTable::isValidIndex (index))
+    if (! ValuePolicy::sanitise (index, (double) given, ValuePolicy::Range::declared, value))
         return;
+
+    filter->setParameter (index, value);
 
     if (gestureDepth > 0 && std::find (gestureParameters.begin(), gestureParameters.end(), index) == gestureParameters.end())
     {
@@ -453,7 +462,8 @@ bool ClapInstance::parameterValue (Id id, double& value)
 
 bool ClapInstance::valueToText (Id id, double value, char* buffer, uint32_t capacity)
 {
-    if (! ParameterTable::isValidIndex ((int) id) || buffer == nullptr || capacity == 0)
+    // No text stands for a value that is not finite: the host gets a refusal.
+    if (! ParameterTable::isValidIndex ((int) id) || buffer == nullptr || capacity == 0 || ! std::isfinite (value))
         return false;
 
     const auto text = ClapValueText::toText ((int) id, value, [this] (int i) { return filter->getParameter (i); });

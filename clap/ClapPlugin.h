@@ -77,7 +77,7 @@ public:
 
     // FilterNativeCallbacks
     bool queryHostPosition (HostPosition& position) override;
-    void reportParameterChange (int index, float value) override;
+    void reportParameterChange (int index, float given) override;
     void beginParameterGesture() override;
     void endParameterGesture() override;
 

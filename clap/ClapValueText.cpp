@@ -36,7 +36,9 @@ namespace
 
     bool isOn (float v) noexcept { return v == 1.0f; }
 
-    /** The leading number of a text (after spaces); false when there is none. */
+    /** The leading number of a text (after spaces), an exponent included;
+        false when there is none or it is beyond every finite double
+        ("1e400"), which is no value and not the 1 before its exponent. */
     bool leadingNumber (const juce::String& text, double& number)
     {
         const auto t = text.trimStart();
@@ -56,6 +58,23 @@ namespace
 
         if (! digits)
             return false;
+
+        if (*p == 'e' || *p == 'E')
+        {
+            auto exponent = p;
+            ++exponent;
+
+            if (*exponent == '-' || *exponent == '+')
+                ++exponent;
+
+            if (exponent.isDigit())
+            {
+                while (exponent.isDigit())
+                    ++exponent;
+
+                p = exponent;
+            }
+        }
 
         number = juce::String (start, p).getDoubleValue();
         return std::isfinite (number);

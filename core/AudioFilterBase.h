@@ -8,6 +8,20 @@
 
 class AudioFilterEditor;
 
+/** What a host may show of one parameter beyond its name: a label of any
+    length, a short one for narrow displays, the group it belongs to (a run
+    of neighbouring indices) and how it steps. */
+struct ParameterProperties
+{
+    juce::String label;
+    juce::String shortLabel;
+    juce::String category;
+    int categoryNumber = 0;        ///< 1 for the first group
+    int parametersInCategory = 0;
+    bool isSwitch = false;
+    float step = 0.0f, smallStep = 0.0f, largeStep = 0.0f;   ///< 0: no steps given
+};
+
 /** The contract between the host interface and a processor. The host side
     never looks past these operations; the processor reaches the host only
     through the FilterNativeCallbacks it was attached to. The virtual
@@ -76,6 +90,15 @@ public:
         that use. The front doors load through ProgramDocument, which reads
         the bytes once and reports this answer. This one takes none. */
     virtual bool applyStateDocument (const ChunkElement& document, bool wholeState);
+
+    /** Fills in the properties of one parameter; false when the index is no
+        parameter or the processor gives none. */
+    virtual bool getParameterProperties (int index, ParameterProperties& properties)
+    {
+        (void) index;
+        (void) properties;
+        return false;
+    }
 
     //==============================================================================
     void attachHost (FilterNativeCallbacks* callbacks) noexcept;

@@ -489,10 +489,15 @@ void abandon()
     // shutting anything down.
     join (false);
 
-    // At process exit nothing more is touched: libX11 may be finalised
-    // already, and the process's threads end with it.
+    // At process exit nothing of JUCE's shutdown runs: libX11 may be
+    // finalised already. But JUCE's own threads (its timer thread) are ended
+    // and waited for here, in the exit handler, before the static objects
+    // they lock are destroyed by the handlers registered before it.
     if (processIsExiting())
+    {
+        qvjuce::stopRunningJuceThreads (2000);
         return;
+    }
 
     // An unload with instances still open: JUCE is shut down here, on the
     // thread that holds the loader lock (taking it again is allowed there),

@@ -11,6 +11,11 @@ namespace StateEnvelope
     /** Bytes before the text. */
     constexpr size_t headerSize = 8;
 
+    /** The most bytes a host may hand back as a state, in any door: a bank
+        of every program is about 150 kB, so a larger count is a host's
+        mistake, refused before a byte is read. */
+    constexpr size_t maxStateBytes = 16u << 20;
+
     /** Replaces destination's content with the envelope around the text. */
     void wrap (const void* text, size_t length, juce::MemoryBlock& destination);
 

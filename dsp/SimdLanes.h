@@ -3,19 +3,27 @@
 // Four single-precision lanes, operated on side by side. Every operation is
 // one IEEE single-precision operation per lane, so a lane produces exactly
 // the bits the plain per-value code would. SSE2 is used where the compiler
-// guarantees it (every x86-64 build and the 32-bit Windows build); elsewhere,
-// or with QV_DSP_PORTABLE_LANES defined, a plain array of floats does the
-// same work. Nothing here knows about the engine: what the lanes carry is up
-// to the code that uses them (qDelaySyncCS.cpp).
+// guarantees it (every x86-64 build and the 32-bit Windows build), NEON on
+// 64-bit ARM (its vector arithmetic is full IEEE there: denormals are kept
+// unless the thread's FPCR.FZ is set, like the scalar unit's); elsewhere, or
+// with QV_DSP_PORTABLE_LANES defined, a plain array of floats does the same
+// work. Nothing here knows about the engine: what the lanes carry is up to
+// the code that uses them (qDelaySyncCS.cpp).
 
 #include <cstdint>
 #include <cstring>
 
 #if ! defined (QV_DSP_PORTABLE_LANES) && (defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2))
  #define QV_DSP_SSE2_LANES 1
+ #define QV_DSP_NEON_LANES 0
  #include <emmintrin.h>
+#elif ! defined (QV_DSP_PORTABLE_LANES) && defined (__aarch64__) && defined (__ARM_NEON)
+ #define QV_DSP_SSE2_LANES 0
+ #define QV_DSP_NEON_LANES 1
+ #include <arm_neon.h>
 #else
  #define QV_DSP_SSE2_LANES 0
+ #define QV_DSP_NEON_LANES 0
 #endif
 
 namespace simdlanes
@@ -118,6 +126,89 @@ inline void storeHalves (Aligned16& low, Aligned16& high, V x) noexcept
 {
     _mm_storel_pi (reinterpret_cast<__m64*> (&low.v[0]), x.v);
     _mm_storel_pi (reinterpret_cast<__m64*> (&high.v[0]), _mm_movehl_ps (x.v, x.v));
+}
+
+#elif QV_DSP_NEON_LANES
+
+// The same operations as the SSE2 lanes above, one NEON instruction (or two)
+// each. Multiplies and adds stay separate instructions: the build compiles
+// with -ffp-contract=off, so they are never fused into one rounding.
+struct V { float32x4_t v; };
+
+namespace neon
+{
+    inline uint32x4_t bits (float32x4_t x) noexcept  { return vreinterpretq_u32_f32 (x); }
+    inline float32x4_t floats (uint32x4_t x) noexcept { return vreinterpretq_f32_u32 (x); }
+}
+
+inline V add (V a, V b) noexcept    { return { vaddq_f32 (a.v, b.v) }; }
+inline V sub (V a, V b) noexcept    { return { vsubq_f32 (a.v, b.v) }; }
+inline V mul (V a, V b) noexcept    { return { vmulq_f32 (a.v, b.v) }; }
+inline V splat (float x) noexcept   { return { vdupq_n_f32 (x) }; }
+
+// `m` lanes all ones take a, all zeros take b.
+inline V select (V m, V a, V b) noexcept { return { vbslq_f32 (neon::bits (m.v), a.v, b.v) }; }
+
+inline V bitAnd (V a, V b) noexcept { return { neon::floats (vandq_u32 (neon::bits (a.v), neon::bits (b.v))) }; }
+inline V bitOr (V a, V b) noexcept  { return { neon::floats (vorrq_u32 (neon::bits (a.v), neon::bits (b.v))) }; }
+inline V zero() noexcept            { return { vdupq_n_f32 (0.0f) }; }
+
+inline V loadFour (const float* p) noexcept        { return { vld1q_f32 (p) }; }
+inline void storeFour (float* p, V x) noexcept     { vst1q_f32 (p, x.v); }
+
+inline V evenLanes (V a, V b) noexcept { return { vuzp1q_f32 (a.v, b.v) }; }
+inline V oddLanes (V a, V b) noexcept  { return { vuzp2q_f32 (a.v, b.v) }; }
+
+inline bool allBitsClear (V x) noexcept { return vmaxvq_u32 (neon::bits (x.v)) == 0; }
+
+inline V halfMask (bool low) noexcept
+{
+    const uint32x2_t on = vdup_n_u32 (0xffffffffu), off = vdup_n_u32 (0);
+    return { neon::floats (low ? vcombine_u32 (on, off) : vcombine_u32 (off, on)) };
+}
+
+template <typename Aligned16>
+inline V load (const Aligned16& s) noexcept
+{
+    return { vld1q_f32 (reinterpret_cast<const float*> (&s.v[0])) };
+}
+
+template <typename Aligned16>
+inline void store (Aligned16& s, V x) noexcept
+{
+    vst1q_f32 (reinterpret_cast<float*> (&s.v[0]), x.v);
+}
+
+inline V loadPair (const float* p) noexcept       { return { vcombine_f32 (vld1_f32 (p), vdup_n_f32 (0.0f)) }; }
+inline void storeFrame (float* p, V x) noexcept   { vst1_f32 (p, vget_low_f32 (x.v)); }
+
+inline void storePair (float* left, float* right, V x) noexcept
+{
+    vst1q_lane_f32 (left, x.v, 0);
+    vst1q_lane_f32 (right, x.v, 1);
+}
+
+inline V gatherPair (const float* left, const float* right) noexcept
+{
+    return { vsetq_lane_f32 (*right, vsetq_lane_f32 (*left, vdupq_n_f32 (0.0f), 0), 1) };
+}
+
+inline V swapPair (V x) noexcept            { return { vrev64q_f32 (x.v) }; }
+inline V joinLow (V a, V b) noexcept        { return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) }; }
+inline V highHalf (V a) noexcept            { return { vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (a.v)) }; }
+
+template <typename Aligned16>
+inline V loadLowHalves (const Aligned16& low, const Aligned16& high) noexcept
+{
+    return { vcombine_f32 (vld1_f32 (reinterpret_cast<const float*> (&low.v[0])),
+                           vld1_f32 (reinterpret_cast<const float*> (&high.v[0]))) };
+}
+
+template <typename Aligned16>
+inline void storeHalves (Aligned16& low, Aligned16& high, V x) noexcept
+{
+    vst1_f32 (reinterpret_cast<float*> (&low.v[0]), vget_low_f32 (x.v));
+    vst1_f32 (reinterpret_cast<float*> (&high.v[0]), vget_high_f32 (x.v));
 }
 
 #else

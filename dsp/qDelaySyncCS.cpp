@@ -199,6 +199,8 @@ void qDelaySyncCS::setSampleRate (float newRate)
         return;
 
     qEffect::setSampleRate (newRate);
+    timeRates = timechange::Rates::forSampleRate (newRate);
+    timeSettlePending = true;
     for (Line& line : lines)
     {
         line.preDelay.setSampleRate (newRate);
@@ -246,6 +248,7 @@ void qDelaySyncCS::adoptLineMemory (LineMemory& memory) noexcept
     state = {};
     settingsDirty = true;
     untouched = true;
+    timeSettlePending = true;
 }
 
 void qDelaySyncCS::reset() noexcept
@@ -260,6 +263,7 @@ void qDelaySyncCS::reset() noexcept
     }
     state = {};
     untouched = true;
+    timeSettlePending = true;
 }
 
 float qDelaySyncCS::delayTimeFor (float v) const
@@ -301,20 +305,23 @@ void qDelaySyncCS::ControlCache::remember (float v) noexcept
     known = true;
 }
 
-// The order below is the rule the header states; the processor and every
-// saved setting were made with it, so it stays exactly as it is.
+// The order below is the rule the header states: what a setter reads is set
+// before it, so one update brings the engine to where the controls put it.
 void qDelaySyncCS::update (const EngineControls& c)
 {
-    setPreDelayLeft (c.left.preDelay);
-    setPreDelayRight (c.right.preDelay);
-    setDelayLeft (c.left.delay);
-    setDelayRight (c.right.delay);
-    setFeedbackLeft (c.left.feedback);
-    setFeedbackRight (c.right.feedback);
+    // The switches and the tempo the times are made from...
     setSyncAndTempo (c.sync, c.tempo);
     setDotted (c.dotted);
     setTriplet (c.triplet);
     setPingPong (c.pingPong);
+    // ...then the delay times, then the pre-delays (in ping-pong the left one
+    // is half the left delay time just set).
+    setDelayLeft (c.left.delay);
+    setDelayRight (c.right.delay);
+    setPreDelayLeft (c.left.preDelay);
+    setPreDelayRight (c.right.preDelay);
+    setFeedbackLeft (c.left.feedback);
+    setFeedbackRight (c.right.feedback);
     setFilterOnLeft (c.left.filterOn);
     setFilterOnRight (c.right.filterOn);
     setFilterLPLeft (c.left.lowPass);
@@ -573,6 +580,12 @@ float* qDelaySyncCS::processFrame (float* frame, int)
         prepare();
 
     untouched = false;
+    if (timeMode != TimeMode::jump && timeChanging())
+    {
+        runChanging (InterleavedInput { frame }, frame, 1);
+        return frame;
+    }
+
     switch (settings.stagesInUse + (settings.linesDiffer ? 4 : 0))
     {
         case 0:      runOneFrame<0, false> (frame); break;
@@ -701,6 +714,11 @@ void qDelaySyncCS::run (const Input& input, float* frames, int numFrames) noexce
         prepare();
 
     untouched = false;
+    if (timeMode != TimeMode::jump && timeChanging())
+    {
+        runChanging (input, frames, numFrames);
+        return;
+    }
 
     // Filling and draining the pipeline costs about two frames, so very
     // short runs go side by side.
@@ -754,4 +772,133 @@ float* qDelaySyncCS::processFrames (const float* left, const float* right, float
 
     run (SeparateInput { left, right }, frames, numFrames);
     return frames;
+}
+
+//==============================================================================
+// Fade and glide (dsp/TimeChange.h): while a read position or a gain moves,
+// the lines run frame by frame with the readers and the followed gains, the
+// filters side by side as in runSideBySide; the running state is the same
+// one the whole-sample runs carry on with.
+
+void qDelaySyncCS::setTimeMode (TimeMode mode) noexcept
+{
+    if (mode != TimeMode::fade && mode != TimeMode::glide)
+        mode = TimeMode::jump;
+
+    if (mode != timeMode)
+    {
+        timeMode = mode;
+        timeSettlePending = true;
+    }
+}
+
+void qDelaySyncCS::gainTargets (float (&t)[6]) const noexcept
+{
+    const Settings& s = settings;
+    t[0] = s.feedback.v[0];
+    t[1] = s.feedback.v[1];
+    t[2] = s.panOwn.v[0];
+    t[3] = s.panOwn.v[1];
+    t[4] = s.panOther.v[0];
+    t[5] = s.panOther.v[1];
+}
+
+bool qDelaySyncCS::timeChanging() noexcept
+{
+    float targets[6];
+    gainTargets (targets);
+
+    if (timeSettlePending)
+    {
+        timeSettlePending = false;
+        for (int j = 0; j < 4; ++j)
+            readers[j].settle (settings.distance[j]);
+        gains.settle (targets);
+        return false;
+    }
+
+    for (int j = 0; j < 4; ++j)
+        if (! readers[j].isSettledAt (settings.distance[j]))
+            return true;
+
+    return ! gains.isSettledAt (targets);
+}
+
+template <typename Input>
+void qDelaySyncCS::runChanging (const Input& input, float* frames, int numFrames) noexcept
+{
+    switch (settings.stagesInUse + (settings.linesDiffer ? 4 : 0))
+    {
+        case 0:      runChangingFrames<0, false> (input, frames, numFrames); break;
+        case 1:      runChangingFrames<1, false> (input, frames, numFrames); break;
+        case 2:      runChangingFrames<2, false> (input, frames, numFrames); break;
+        case 3:      runChangingFrames<3, false> (input, frames, numFrames); break;
+        case 4 + 1:  runChangingFrames<1, true> (input, frames, numFrames); break;
+        case 4 + 2:  runChangingFrames<2, true> (input, frames, numFrames); break;
+        default:     runChangingFrames<3, true> (input, frames, numFrames); break;
+    }
+}
+
+template <int Stages, bool Masked, typename Input>
+void qDelaySyncCS::runChangingFrames (const Input& input, float* frames, int numFrames) noexcept
+{
+    const V bias = splat (kDenormalBias);
+    V feedbackSample = load (state.feedbackSample);
+
+    Stage st[3] {};
+    V active[3] {};
+    for (int k = 0; k < Stages; ++k)
+    {
+        const StageSettings& c = settings.single[k];
+        st[k] = { loadTerms (c.terms), loadHistory (state.history[settings.stageIndex[k]]) };
+        active[k] = load (c.active);
+    }
+
+    float* const rings[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                              lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
+    const int length = settings.length;
+    const int* const target = settings.distance;
+    const bool glide = timeMode == TimeMode::glide;
+    const timechange::Rates& rates = timeRates;
+
+    float gainTarget[6];
+    gainTargets (gainTarget);
+    const bool gainsMove = ! gains.isSettledAt (gainTarget);
+
+    const auto read = [&] (int j, int w) noexcept
+    {
+        return glide ? readers[j].readGlide (rings[j], w, length, target[j], rates)
+                     : readers[j].readFade (rings[j], w, length, target[j], rates);
+    };
+
+    int w = state.writeIndex;
+    for (int n = 0; n < numFrames; ++n)
+    {
+        w = qDelay::nextWriteIndex (w, length);
+        if (gainsMove)
+            gains.step (gainTarget, rates.gainCoefficient);
+        const float* const g = gains.value;
+
+        // Write before read, as in the whole-sample runs.
+        input.put (n, rings[0] + w, rings[1] + w);
+        // Lanes gathered from single floats: a four-float store read back
+        // as one vector would stall the load.
+        const float preL = read (0, w), preR = read (1, w);
+        const V fed = add (gatherPair (&preL, &preR), feedbackSample);
+        storePair (rings[2] + w, rings[3] + w, fed);
+
+        const float combL = read (2, w), combR = read (3, w);
+        V x = gatherPair (&combL, &combR);
+        feedbackSample = qComb::feedbackTerm (gatherPair (g, g + 1), x, bias);
+
+        for (int k = 0; k < Stages; ++k)
+            x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
+
+        storeFrame (frames + 2 * n, add (mul (x, gatherPair (g + 2, g + 3)), swapPair (mul (x, gatherPair (g + 4, g + 5)))));
+    }
+
+    state.writeIndex = w;
+    store (state.feedbackSample, feedbackSample);
+    for (int k = 0; k < Stages; ++k)
+        storeHistory (state.history[settings.stageIndex[k]], st[k].history);
 }

@@ -4,6 +4,7 @@
 #include "dsp/qComb.h"
 #include "dsp/qDelay.h"
 #include "dsp/qFilter2p.h"
+#include "dsp/TimeChange.h"
 
 #include <cstdint>
 
@@ -42,13 +43,22 @@ public:
     // must not overlap the input. Bypassed: the input, interleaved.
     float* processFrames (const float* left, const float* right, float* frames, int numFrames);
 
-    // Every setter below, in one fixed order: the delay setters come before
-    // the sync, dotted and triplet switches and the tempo, and so see those
-    // of the update before; the pre-delays come before the delays and the
-    // ping-pong switch and see those of the update before as well. The same
-    // controls three updates in a row leave the engine where a further
-    // update changes nothing.
+    // Every setter below, in one fixed order: the sync, dotted and triplet
+    // switches, the tempo and the ping-pong switch first, then the delay
+    // times made from them, then the pre-delays (the left one in ping-pong
+    // is half the left delay time). Every setter thus sees the controls of
+    // this same update: one update leaves the engine where a further one
+    // with the same controls changes nothing, and a change takes effect at
+    // the first frame run after it.
     void update (const EngineControls& controls);
+
+    // How delay-time changes sound (dsp/TimeChange.h). Jump, the default, is
+    // the whole-sample read above and its samples never depend on the other
+    // modes. In fade and glide the lines run frame by frame while a read
+    // position or a gain is still on its way, and as above once all have
+    // arrived. A new mode starts from where the lines read now.
+    void setTimeMode (TimeMode mode) noexcept;
+    TimeMode getTimeMode() const noexcept        { return timeMode; }
 
     // Stores the rate and hands it to all ten parts. Unusable rates are
     // ignored (see qEffect::setSampleRate).
@@ -238,9 +248,30 @@ private:
     template <int Stages, bool Masked, typename Input>
     void runPipelined (const Input& input, float* frames, int numFrames) noexcept;
 
+    // Fade and glide: whether a read position or a gain is still on its way
+    // to the settings (a mode just chosen, a reset or a new rate first
+    // settles them where the settings are).
+    bool timeChanging() noexcept;
+
+    template <typename Input>
+    void runChanging (const Input& input, float* frames, int numFrames) noexcept;
+
+    template <int Stages, bool Masked, typename Input>
+    void runChangingFrames (const Input& input, float* frames, int numFrames) noexcept;
+
+    void gainTargets (float (&targets)[6]) const noexcept;
+
 private:
     Settings settings {};
     State state {};
     bool settingsDirty = true;
     bool untouched = true;             // nothing has run since construction or the last reset
+
+    // Fade and glide: the four rings' read positions (in the order of
+    // Settings::distance), feedback L R, pan own L R, pan other L R.
+    TimeMode timeMode = TimeMode::jump;
+    RingReader readers[4];
+    GainFollower<6> gains;
+    timechange::Rates timeRates = timechange::Rates::forSampleRate (44100.0f);
+    bool timeSettlePending = true;
 };

@@ -1,4 +1,5 @@
 #include "editor/DemoEditorComponent.h"
+#include "core/TimeModeText.h"
 #include "editor/EditorResources.h"
 #include "editor/EditorValueText.h"
 #include "core/PluginIdentity.h"
@@ -126,6 +127,21 @@ DemoEditorComponent::DemoEditorComponent (AudioFilterBase& processor, EditorLink
     setSize (size.width, size.height);
     filter.changeMessages().addChangeListener (this);
     updateLinkAndDelayDisplays();
+}
+
+void DemoEditorComponent::addToMenu (juce::PopupMenu& menu)
+{
+    menu.addSectionHeader ("Time changes");
+    const int current = filter.getTimeMode();
+    for (int mode = 0; mode < TimeModeText::count; ++mode)
+        menu.addItem (ScaledEditorWindow::firstExtraId + mode, TimeModeText::display[mode], true, mode == current);
+}
+
+void DemoEditorComponent::menuItemChosen (int id)
+{
+    const int mode = id - ScaledEditorWindow::firstExtraId;
+    if (mode >= 0 && mode < TimeModeText::count)
+        filter.chooseTimeMode (mode);
 }
 
 DemoEditorComponent::~DemoEditorComponent()

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include "editor/LineRow.h"
+#include "editor/ScaledEditorWindow.h"
 #include "editor/SwitchRules.h"
 #include "core/AudioFilterEditor.h"
 #include "processor/ParameterTable.h"
@@ -29,7 +30,8 @@ class qGUIInfoButton;
 class DemoEditorComponent : public AudioFilterEditor,
                             public juce::ChangeListener,
                             public juce::Button::Listener,
-                            public juce::Slider::Listener
+                            public juce::Slider::Listener,
+                            public ScaledEditorWindow::MenuExtras
 {
 public:
     DemoEditorComponent (AudioFilterBase& processor, EditorLink& link);
@@ -46,6 +48,11 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
+
+    /** The right-click menu's section below the sizes: how delay-time
+        changes sound, the current way ticked. */
+    void addToMenu (juce::PopupMenu& menu) override;
+    void menuItemChosen (int id) override;
 
     /** Applies the link state, the delay knobs' visibility, the delay texts
         and arrows, and (while linked) mirrors the left line's knobs onto the

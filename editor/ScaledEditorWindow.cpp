@@ -97,7 +97,7 @@ void ScaledEditorWindow::chooseScale (int newStep)
     requestStep (newStep);
 }
 
-void ScaledEditorWindow::showScaleMenu()
+juce::PopupMenu ScaledEditorWindow::makeMenu()
 {
     juce::PopupMenu menu;
     menu.addSectionHeader ("Editor size");
@@ -108,12 +108,33 @@ void ScaledEditorWindow::showScaleMenu()
     if (hostStep != 0)
         menu.addItem (-1, "The host's scale: " + juce::String (hostStep) + " %", false, false);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [safe = juce::Component::SafePointer<ScaledEditorWindow> (this)] (int chosen)
-                        {
-                            if (safe != nullptr && chosen > 0)
-                                safe->chooseScale (chosen);
-                        });
+    if (auto* extras = dynamic_cast<MenuExtras*> (getEditor()))
+        extras->addToMenu (menu);
+
+    return menu;
+}
+
+void ScaledEditorWindow::menuItemChosen (int id)
+{
+    if (id >= firstExtraId)
+    {
+        if (auto* extras = dynamic_cast<MenuExtras*> (getEditor()))
+            extras->menuItemChosen (id);
+    }
+    else if (id > 0)
+    {
+        chooseScale (id);
+    }
+}
+
+void ScaledEditorWindow::showScaleMenu()
+{
+    makeMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+                              [safe = juce::Component::SafePointer<ScaledEditorWindow> (this)] (int chosen)
+                              {
+                                  if (safe != nullptr)
+                                      safe->menuItemChosen (chosen);
+                              });
 }
 
 void ScaledEditorWindow::resized()

@@ -10,7 +10,8 @@
     editor takes the new scale only once the host said yes, so a host that
     refuses keeps a working editor at the old size.
 
-    A right click on the face or the logo opens a menu of the steps; the
+    A right click on the face or the logo opens a menu of the steps (and
+    below them what the editor adds, see MenuExtras); the
     choice applies to this editor and is remembered for the user: every
     editor opened later starts at it unless its host gives a scale. Each front door derives its window from
     this one and only passes on what its host says. */
@@ -36,7 +37,26 @@ public:
     /** The host's answer to askHostForSize. */
     void finishScaleChange (int newStep, bool hostMadeRoom);
 
-    /** Opens the menu of steps at the pointer (a right click on the face does this). */
+    /** What an editor adds to the menu below the sizes: an editor component
+        that is also one of these fills its section and hears its choices.
+        Item ids from firstExtraId on are the editor's. */
+    struct MenuExtras
+    {
+        virtual ~MenuExtras() = default;
+        virtual void addToMenu (juce::PopupMenu& menu) = 0;
+        virtual void menuItemChosen (int id) = 0;
+    };
+
+    static constexpr int firstExtraId = 1000;
+
+    /** The menu a right click opens: the sizes, the current one ticked, then
+        the editor's items. */
+    juce::PopupMenu makeMenu();
+
+    /** A choice from that menu (0 or less: none). */
+    void menuItemChosen (int id);
+
+    /** Opens the menu at the pointer (a right click on the face does this). */
     void showScaleMenu();
 
     void resized() override;

@@ -67,6 +67,7 @@ size_t DispatcherFuzzHarness::writeLimit (int32_t opcode) noexcept
         case effGetEffectName:          return kVstMaxEffectNameLen + 1;
         case effGetVendorString:        return kVstMaxVendorStrLen + 1;
         case effGetProductString:       return kVstMaxProductStrLen + 1;
+        case effGetParameterProperties: return sizeof (VstParameterProperties);
         case effGetChunk:
         case effEditGetRect:
         case effGetSpeakerArrangement:  return sizeof (void*);

@@ -55,6 +55,9 @@ public:
         }
 
         filter = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
+        // The ports declare their ranges: no value outside them is kept,
+        // from ports, the UI or a state.
+        filter->setValueRange (ValuePolicy::Range::declared);
         filter->numInputChannels = 2;
         filter->numOutputChannels = 2;
         filter->attachHost (this);
@@ -246,10 +249,17 @@ public:
         if (type != atomString)
             return LV2_STATE_ERR_BAD_TYPE;
 
+        // The size is the host's word: nothing is read beyond it, and a size
+        // no state of ours comes near is refused before a byte is read. The
+        // flags say how the host may keep the value, not how to read it;
+        // the text is copied before this returns.
+        if (size == 0 || size > StateEnvelope::maxStateBytes)
+            return LV2_STATE_ERR_UNKNOWN;
+
         const auto* text = static_cast<const char*> (value);
         const size_t length = strnlen (text, size);
 
-        if (length == 0 || length > (size_t) std::numeric_limits<int>::max() - 16)
+        if (length == 0)
             return LV2_STATE_ERR_UNKNOWN;
 
         juce::MemoryBlock chunk;

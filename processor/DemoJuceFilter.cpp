@@ -1,16 +1,41 @@
 #include "processor/DemoJuceFilter.h"
 #include "dsp/qDelaySyncCS.h"
 #include "core/XmlAttributeIndex.h"
+#include "core/TimeModeText.h"
 #include "processor/BankAttributes.h"
 #include "processor/ValueText.h"
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace ParameterTable;
 
 namespace
 {
     constexpr int changeForwardIntervalMs = 15;
+
+    /** The time mode a document names (the first "timeMode" attribute in
+        any case); jump without one or for a name it does not know. */
+    int timeModeIn (const ChunkElement& element)
+    {
+        for (const auto& attribute : element.attributes)
+        {
+            if (! juce::String (attribute.first).equalsIgnoreCase (TimeModeText::attribute))
+                continue;
+
+            const auto text = attribute.second.trim().toStdString();
+            return TimeModeText::limit (TimeModeText::indexOf (text.data(), text.size()));
+        }
+        return TimeModeText::jump;
+    }
+
+    /** Written only for a mode other than jump: a jump document stays as
+        it always was, and readers that do not know the attribute skip it. */
+    void addTimeMode (ChunkElement& doc, int mode)
+    {
+        if (mode != TimeModeText::jump)
+            doc.add (TimeModeText::attribute, TimeModeText::stored[TimeModeText::limit (mode)]);
+    }
 }
 
 DemoJuceFilter::DemoJuceFilter (EditorFactory editorFactory)
@@ -42,6 +67,12 @@ DemoJuceFilter::~DemoJuceFilter()
     stopTimer();
 }
 
+void DemoJuceFilter::setTimeMode (int modeIndex)
+{
+    timeMode.store (TimeModeText::limit (modeIndex), std::memory_order_relaxed);
+    notifyChange();
+}
+
 //==============================================================================
 int DemoJuceFilter::getNumParameters()
 {
@@ -65,15 +96,49 @@ juce::String DemoJuceFilter::getParameterText (int index)
 
 void DemoJuceFilter::setParameter (int index, float newValue)
 {
-    auto& record = *programs[(size_t) currentProgram.load (std::memory_order_relaxed)];
+    if (! std::isfinite (newValue))
+        return;
 
-    if (isValidIndex (index))
+    float taken = 0.0f;
+
+    if (ValuePolicy::sanitise (index, (double) newValue, getValueRange(), taken))
     {
-        record.set (index, newValue);
-        storeValue (index, newValue);
+        // A value change goes to the program current when it starts, never
+        // waits, and is counted, so that a program selection running at the
+        // same time sees it and copies its program again (selectProgram).
+        // (Sequentially consistent throughout, as the selection's copy is.)
+        valueWriters.fetch_add (1);
+        auto& record = *programs[(size_t) currentProgram.load()];
+        record.values[index].store (taken);
+        currentValues[(size_t) index].store (taken);
+        valueWrites.fetch_add (1);
+        valueWriters.fetch_sub (1);
     }
 
     notifyChange();
+}
+
+bool DemoJuceFilter::getParameterProperties (int index, ParameterProperties& properties)
+{
+    if (! isValidIndex (index))
+        return false;
+
+    const auto& group = groups[groupOf (index)];
+    properties.label = fullNames[index];
+    properties.shortLabel = compactLabels[index];
+    properties.category = group.name;
+    properties.categoryNumber = groupOf (index) + 1;
+    properties.parametersInCategory = group.count;
+    properties.isSwitch = isSwitch[index];
+
+    if (! properties.isSwitch)
+    {
+        properties.step = 0.01f;
+        properties.smallStep = 0.001f;
+        properties.largeStep = 0.1f;
+    }
+
+    return true;
 }
 
 //==============================================================================
@@ -94,12 +159,61 @@ void DemoJuceFilter::setCurrentProgram (int index)
     if (index < 0 || index >= numPrograms)
         return;
 
-    currentProgram.store (index, std::memory_order_relaxed);
+    // A selection asked for earlier from the audio thread is overtaken by this one.
+    requestedProgram.store (-1);
 
-    auto& record = *programs[(size_t) index];
+    const std::lock_guard<std::mutex> lock (textLock);
+    selectProgram (index);
+}
 
-    for (int j = 0; j < numParameters; ++j)
-        setParameter (j, record.get (j));
+void DemoJuceFilter::requestProgram (int index) noexcept
+{
+    if (index >= 0 && index < numPrograms)
+        requestedProgram.store (index);
+}
+
+bool DemoJuceFilter::takeRequestedProgram()
+{
+    if (requestedProgram.load() < 0)
+        return false;
+
+    const std::lock_guard<std::mutex> lock (textLock);
+    const int index = requestedProgram.exchange (-1);
+
+    if (index < 0)
+        return false;
+
+    selectProgram (index);
+    return true;
+}
+
+void DemoJuceFilter::selectProgram (int index)
+{
+    // Called with textLock held, so selections and state loads come one at a
+    // time. Value changes take no lock (the audio thread makes them): one
+    // that started before the program number changed may still write the
+    // current values after they were copied, so the copy is made again until
+    // no change ran during it. The program records are only read here: a
+    // selection never writes one program's values into another.
+    currentProgram.store (index);
+    const auto& record = *programs[(size_t) index];
+
+    for (;;)
+    {
+        const auto writesBefore = valueWrites.load();
+        const auto writersBefore = valueWriters.load();
+
+        for (int j = 0; j < numParameters; ++j)
+            currentValues[(size_t) j].store (record.values[j].load());
+
+        if (writersBefore == 0 && valueWriters.load() == 0 && valueWrites.load() == writesBefore)
+            break;
+
+        std::this_thread::yield();
+    }
+
+    programSelections.fetch_add (1);
+    notifyChange();
 }
 
 juce::String DemoJuceFilter::getProgramName (int index)
@@ -141,6 +255,7 @@ void DemoJuceFilter::getProgramState (juce::MemoryBlock& destination)
         doc.add (identifiers[i], ChunkText::formatNumber (value (i)));
 
     doc.add ("programName", currentProgramName);
+    addTimeMode (doc, getTimeMode());
     writeXmlChunk (doc, destination);
 }
 
@@ -164,6 +279,7 @@ void DemoJuceFilter::getState (juce::MemoryBlock& destination)
         doc.add ("ProgramName" + suffix, record.name);
     }
 
+    addTimeMode (doc, getTimeMode());
     writeXmlChunk (doc, destination);
 }
 
@@ -183,7 +299,11 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         for (int i = 0; i < numParameters; ++i)
         {
             const auto* text = attributes.find (identifiers[i]);
-            const float v = text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i);
+            float v = 0.0f;
+
+            if (text == nullptr || ! takeStateValue (i, *text, v))
+                v = ValuePolicy::sanitise (i, (double) value (i), getValueRange(), v) ? v : defaults[i];
+
             record.set (i, v);
             storeValue (i, v);
         }
@@ -194,6 +314,7 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         currentProgramName = newName;
     }
 
+    timeMode.store (timeModeIn (*element), std::memory_order_relaxed);
     notifyChange();
 }
 
@@ -216,7 +337,12 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
             for (int i = 0; i < numParameters; ++i)
             {
                 const auto* text = attributes.value (p, i);
-                record.set (i, text != nullptr ? ChunkText::toFloat (ChunkText::parseNumber (*text)) : value (i));
+                float v = 0.0f;
+
+                if (text == nullptr || ! takeStateValue (i, *text, v))
+                    v = ValuePolicy::sanitise (i, (double) value (i), getValueRange(), v) ? v : defaults[i];
+
+                record.set (i, v);
             }
 
             const auto* name = attributes.programName (p);
@@ -234,7 +360,16 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
         currentProgramName = current.name;
     }
 
+    timeMode.store (timeModeIn (*element), std::memory_order_relaxed);
     notifyChange();
+}
+
+bool DemoJuceFilter::takeStateValue (int index, const juce::String& text, float& taken) const noexcept
+{
+    // Narrowed first, as a float parameter would hold it: a number beyond the
+    // float range is infinite and counts as absent like "nan" and "inf".
+    const float narrowed = ChunkText::toFloat (ChunkText::parseNumber (text));
+    return std::isfinite (narrowed) && ValuePolicy::sanitise (index, (double) narrowed, getValueRange(), taken);
 }
 
 //==============================================================================
@@ -257,6 +392,9 @@ void DemoJuceFilter::timerCallback()
 {
     // Timers run on the message thread, whichever thread that is now.
     messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    // A selection the audio thread asked for, unless a host thread made it already.
+    takeRequestedProgram();
 
     if (changePending.exchange (false, std::memory_order_acquire))
         sendChangeMessage();

@@ -9,9 +9,11 @@
 #include "core/AudioFilterBase.h"
 #include "core/ChunkText.h"
 #include "core/PluginIdentity.h"
+#include "dsp/TimeChange.h"
 #include "processor/EditorLink.h"
 #include "processor/ParameterTable.h"
 #include "processor/ProgramRecord.h"
+#include "processor/ValuePolicy.h"
 
 class qDelaySyncCS;
 
@@ -46,11 +48,36 @@ public:
     juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     juce::String getParameterText (int index) override;
+    /** Stores a value for the current program as the value policy takes it:
+        a value that is not finite changes nothing. */
     void setParameter (int index, float value) override;
+
+    /** The full name as label, the compact label, the group, and the steps
+        (a switch is one; the knobs move in hundredths). */
+    bool getParameterProperties (int index, ParameterProperties& properties) override;
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
+
+    /** Selects a program: its values become the current values. One step
+        against every other selection, state load and value change, from any
+        thread but the audio thread (it takes textLock and may wait for a
+        value change in progress to end). */
     void setCurrentProgram (int index) override;
+
+    /** A selection asked for where no lock may be taken (the audio thread):
+        the message thread's timer makes it within a few milliseconds, or a
+        host thread earlier through takeRequestedProgram; a later request or
+        setCurrentProgram overtakes it. */
+    void requestProgram (int index) noexcept;
+
+    /** Makes a requested selection now, on a thread setCurrentProgram may be
+        called on; true when one was made. */
+    bool takeRequestedProgram();
+
+    /** Counts the selections made; a front door compares it with the count it
+        last announced to its host. */
+    juce::uint32 getProgramSelectionCount() const noexcept { return programSelections.load(); }
     juce::String getProgramName (int index) override;
     void renameProgram (int index, const juce::String& newName) override;
 
@@ -58,6 +85,15 @@ public:
     void getProgramState (juce::MemoryBlock& destination) override;
     void setState (const void* data, int sizeInBytes) override;
     void setProgramState (const void* data, int sizeInBytes) override;
+
+    /** How values entering this instance are kept (ValuePolicy): as given
+        (the default, the VST 2.4 door's) or held to the declared ranges (the
+        VST3, CLAP and LV2 doors', which set it once, right after making the
+        processor and before sharing it). It applies to setParameter and to
+        every program value a state brings; a state's value that is not
+        finite counts as absent. */
+    void setValueRange (ValuePolicy::Range range) noexcept { valueRange.store (range, std::memory_order_relaxed); }
+    ValuePolicy::Range getValueRange() const noexcept      { return valueRange.load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** Hands all current values and the host's tempo to the engine as one
@@ -75,7 +111,7 @@ public:
     // What the editor reads, so it needs neither these fields nor the lock.
 
     /** The last host position, copied under processLock: the audio thread
-        rewrites it after every block, and a copy taken without the lock
+        rewrites it at every block, and a copy taken without the lock
         could mix two blocks' fields. */
     HostPosition getHostPositionSnapshot() override;
 
@@ -98,6 +134,15 @@ public:
     void beginEditorGesture() override                    { beginParameterGesture(); }
     void endEditorGesture() override                      { endParameterGesture(); }
     juce::ChangeBroadcaster& changeMessages() noexcept override { return *this; }
+
+    /** How delay-time changes sound, per instance (core/TimeModeText.h):
+        0 jump (the default), 1 fade, 2 glide; anything else counts as jump.
+        Any thread; the audio path takes it at the next block. The state
+        chunks carry it in an attribute written only when it is not jump,
+        and a chunk without one brings jump. A change sends a change message. */
+    void setTimeMode (int modeIndex);
+    int getTimeMode() const noexcept override { return timeMode.load (std::memory_order_relaxed); }
+    void chooseTimeMode (int mode) override   { setTimeMode (mode); }
 
     juce::String getCurrentProgramName() const;
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }
@@ -144,6 +189,17 @@ private:
 
     static float outputGainFor (GainCache& cache, float control) noexcept;
 
+    /** Fade and glide: the mix shares and output gains of a stretch reach
+        their values through a few milliseconds (dsp/TimeChange.h) instead
+        of at the block; settled, the stretch is mixed as in jump. */
+    template <bool accumulate>
+    void mixStretchFollowing (const float* dryLeft, const float* dryRight, const float* wet, const MixShares& shares,
+                              float* outLeft, float* outRight, int n) noexcept;
+
+    std::atomic<int> timeMode { 0 };
+    int timeModeInUse = 0;              // audio thread: the mode of the last block
+    GainFollower<6> mixFollower;        // dry L R, wet L R, gain L R
+
     float value (int index) const noexcept { return currentValues[index].load (std::memory_order_relaxed); }
     void storeValue (int index, float v) noexcept { currentValues[index].store (v, std::memory_order_relaxed); }
 
@@ -162,13 +218,24 @@ private:
 
     void refreshHostPosition();
 
+    /** The selection itself; textLock held. */
+    void selectProgram (int index);
+
+    // Value changes in progress and made (setParameter), so that a selection
+    // can tell whether one ran while it copied a program.
+    std::atomic<int> valueWriters { 0 };
+    std::atomic<juce::uint32> valueWrites { 0 };
+    std::atomic<int> requestedProgram { -1 };
+    std::atomic<juce::uint32> programSelections { 0 };
+
     std::array<std::atomic<float>, ParameterTable::numParameters> currentValues;
 
     /** Guards the texts: every program's name and currentProgramName, which
         the host may read and write from several of its threads at once
         (renames, name queries, chunks). Only those threads take it; the
         audio path never touches a name. Chunk writers and readers hold it
-        for the whole document, so a chunk is one moment's programs. */
+        for the whole document, so a chunk is one moment's programs; program
+        selections hold it too, so selections and loads come one at a time. */
     mutable std::mutex textLock;
     juce::String currentProgramName { "Default" };
     std::atomic<int> currentProgram { 0 };
@@ -181,17 +248,21 @@ private:
 
     /** What an update pushes into the engine: every value (as bits), the
         host's tempo and the engine's sample rate, as the last update found
-        them. Some setters read what later ones store, so the same inputs need
-        three updates in a row to bring the engine to where a further update
-        changes nothing; from then on, while the inputs stay the same, the
-        update is left out. */
-    static constexpr int updatesToSettle = 3;
+        them. The engine's update sets what its setters read first, so one
+        update brings the engine to where a further one changes nothing; from
+        then on, while the inputs stay the same, the update is left out. */
+    static constexpr int updatesToSettle = 1;
     std::array<juce::uint32, ParameterTable::numParameters> lastValueBits {};
     juce::uint64 lastTempoBits = 0;
     juce::uint32 lastSampleRateBits = 0;
     int updatesWithTheseInputs = 0;
 
     std::atomic<bool> changePending { false };
+    std::atomic<ValuePolicy::Range> valueRange { ValuePolicy::Range::asGiven };
+
+    /** A state's text for one value as this instance takes it; false when it
+        is not finite (the caller's fallback applies then). */
+    bool takeStateValue (int index, const juce::String& text, float& taken) const noexcept;
 
     EditorFactory makeEditor = nullptr;
 

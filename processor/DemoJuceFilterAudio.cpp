@@ -265,9 +265,53 @@ void DemoJuceFilter::mixStretch (const float* dryLeft, const float* dryRight, co
     }
 }
 
+template <bool accumulate>
+void DemoJuceFilter::mixStretchFollowing (const float* dryLeft, const float* dryRight, const float* wet,
+                                          const MixShares& m, float* outLeft, float* outRight, int n) noexcept
+{
+    const float target[6] = { m.dry[0], m.dry[1], m.wet[0], m.wet[1], m.gain[0], m.gain[1] };
+    if (mixFollower.isSettledAt (target))
+    {
+        mixStretch<accumulate> (dryLeft, dryRight, wet, m, outLeft, outRight, n);
+        return;
+    }
+
+    const float coefficient = timechange::Rates::forSampleRate (engine->getSampleRate()).gainCoefficient;
+    for (int i = 0; i < n; ++i)
+    {
+        mixFollower.step (target, coefficient);
+        const float* const v = mixFollower.value;
+        const MixShares now { { v[0], v[1] }, { v[2], v[3] }, { v[4], v[5] } };
+
+        float resultLeft, resultRight;
+        mixFrame (dryLeft[i], dryRight[i], wet + 2 * i, now, resultLeft, resultRight);
+
+        if (accumulate)
+        {
+            outLeft[i] += resultLeft;
+            outRight[i] += resultRight;
+        }
+        else
+        {
+            outLeft[i] = resultLeft;
+            outRight[i] = resultRight;
+        }
+    }
+}
+
 void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                    bool accumulate, juce::MidiBuffer&)
 {
+    // The host's transport for this block first: a synced time follows the
+    // tempo the block is played at, from the block where it changes.
+    refreshHostPosition();
+    // The time mode of this block; a mode newly taken up starts its gains
+    // where the block's values are.
+    const int mode = timeMode.load (std::memory_order_relaxed);
+    const bool modeChanged = mode != timeModeInUse;
+    timeModeInUse = mode;
+    engine->setTimeMode (timechange::modeFromIndex (mode));
+
     updateEngine();
 
     if (input.getNumChannels() == 2 && output.getNumChannels() == 2)
@@ -284,6 +328,12 @@ void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::
         const float* const dryL = input.getReadPointer (rightToBoth ? 1 : 0);
         const float* const dryR = input.getReadPointer (leftToBoth ? 0 : 1);
         const MixShares shares = currentMixShares();
+        const bool following = mode != 0;
+        if (following && modeChanged)
+        {
+            const float now[6] = { shares.dry[0], shares.dry[1], shares.wet[0], shares.wet[1], shares.gain[0], shares.gain[1] };
+            mixFollower.settle (now);
+        }
 
         for (int start = 0; start < numSamples; start += framesPerStretch)
         {
@@ -301,7 +351,14 @@ void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::
                 engine->processFrames (wetFrames, n);
             }
 
-            if (accumulate)
+            if (following)
+            {
+                if (accumulate)
+                    mixStretchFollowing<true> (dryL + start, dryR + start, wetFrames, shares, outL + start, outR + start, n);
+                else
+                    mixStretchFollowing<false> (dryL + start, dryR + start, wetFrames, shares, outL + start, outR + start, n);
+            }
+            else if (accumulate)
                 mixStretch<true> (dryL + start, dryR + start, wetFrames, shares, outL + start, outR + start, n);
             else
                 mixStretch<false> (dryL + start, dryR + start, wetFrames, shares, outL + start, outR + start, n);
@@ -311,8 +368,6 @@ void DemoJuceFilter::processBlock (const juce::AudioBuffer<float>& input, juce::
     {
         output.clear();
     }
-
-    refreshHostPosition();
 }
 
 void DemoJuceFilter::refreshHostPosition()

@@ -42,6 +42,11 @@ public:
     virtual void beginEditorGesture() = 0;
     virtual void endEditorGesture() = 0;
 
+    /** How delay-time changes sound (core/TimeModeText.h: 0 jump, 1 fade,
+        2 glide), and the user's choice of it from the editor's menu. */
+    virtual int getTimeMode() const noexcept = 0;
+    virtual void chooseTimeMode (int mode) = 0;
+
     /** Sends a change message whenever what the editor shows may have changed. */
     virtual juce::ChangeBroadcaster& changeMessages() noexcept = 0;
 

@@ -129,4 +129,68 @@ namespace ParameterTable
     inline constexpr const auto& isSwitch = AllColumns::isSwitch;
 
     constexpr bool isValidIndex (int index) noexcept { return index >= 0 && index < numParameters; }
+
+    /** Labels of at most seven characters, all different, for the narrowest
+        displays hosts have (the identifiers cut to that length repeat). */
+    inline constexpr const char* compactLabels[numParameters] = {
+        "Power", "In L", "In R", "In LR", "Stereo", "Link", "PngPong", "PreDlyL", "PreDlyR", "Sync",
+        "Triplet", "Dotted", "DelayL", "DelayR", "FdbackL", "FdbackR", "PanL", "PanR", "FilterL", "LP L",
+        "HP L", "BP L", "FilterR", "LP R", "HP R", "BP R", "FreqL", "ResL", "FreqR", "ResR",
+        "MixL", "MixR", "OutL", "OutR", "VolDb", "Mix",
+    };
+
+    /** The parameters in groups of neighbouring indices, as the editor lays
+        them out: the switches of the whole plug-in, the delay lines, the
+        filters, the mix and output. */
+    struct Group
+    {
+        const char* name;
+        int first, count;
+    };
+
+    inline constexpr Group groups[] = {
+        { "Main", fOnButton, fPreDelayLeft - fOnButton },
+        { "Delay", fPreDelayLeft, fFilterOnButton - fPreDelayLeft },
+        { "Filter", fFilterOnButton, fMixLeft - fFilterOnButton },
+        { "Output", fMixLeft, numParameters - fMixLeft },
+    };
+
+    constexpr int numGroups = (int) (sizeof (groups) / sizeof (groups[0]));
+
+    /** The group (0 ... numGroups - 1) a valid index belongs to. */
+    constexpr int groupOf (int index) noexcept
+    {
+        int g = 0;
+        while (g + 1 < numGroups && index >= groups[g + 1].first)
+            ++g;
+        return g;
+    }
+
+    constexpr bool groupsCoverEveryParameterOnce()
+    {
+        int next = 0;
+        for (const auto& g : groups)
+        {
+            if (g.first != next || g.count <= 0)
+                return false;
+            next += g.count;
+        }
+        return next == numParameters;
+    }
+
+    constexpr bool compactLabelsFit()
+    {
+        for (const char* label : compactLabels)
+        {
+            int n = 0;
+            while (label[n] != 0)
+                ++n;
+            if (n == 0 || n > 7)
+                return false;
+        }
+        return true;
+    }
+
+    static_assert (groupsCoverEveryParameterOnce(), "every parameter in one group, in index order");
+    static_assert (compactLabelsFit(), "compact labels of one to seven characters");
 }

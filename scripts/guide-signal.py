@@ -6,6 +6,10 @@
         (after the first blocks, where a switched-on sync or ping-pong is not yet in force).
         Deterministic: the same bytes every time.
 
+    guide-signal.py tone OUT.wav
+        A mono 16-bit WAV, 44.1 kHz, 2 s: a steady 220 Hz sine at half scale, faded in over
+        the first 10 ms.
+
     guide-signal.py columns IN.wav OUT.dat START SECONDS BUCKETS [BPM]
         The stereo render IN (as qvhost writes it: 32-bit float or 16-bit WAV) as text for
         gnuplot: from START for SECONDS, cut into BUCKETS equal pieces, one line per piece
@@ -31,6 +35,20 @@ def pluck(path):
             env = math.exp(-t * 40.0) * min(1.0, t * 2000.0)
             v = 0.8 * env * (math.sin(2 * math.pi * 330.0 * t) + 0.4 * math.sin(2 * math.pi * 660.0 * t))
         samples.append(max(-32767, min(32767, int(round(v * 32767)))))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(struct.pack("<%dh" % len(samples), *samples))
+
+
+def tone(path):
+    frames = int(RATE * 2.0)
+    samples = []
+    for n in range(frames):
+        t = n / RATE
+        v = 0.5 * min(1.0, t * 100.0) * math.sin(2 * math.pi * 220.0 * t)
+        samples.append(int(round(v * 32767)))
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -85,6 +103,8 @@ def columns(source, target, start, seconds, buckets, bpm=None):
 def main(argv):
     if len(argv) == 2 and argv[0] == "pluck":
         pluck(argv[1])
+    elif len(argv) == 2 and argv[0] == "tone":
+        tone(argv[1])
     elif len(argv) in (6, 7) and argv[0] == "columns":
         columns(argv[1], argv[2], float(argv[3]), float(argv[4]), int(argv[5]),
                 float(argv[6]) if len(argv) == 7 else None)

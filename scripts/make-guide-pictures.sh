@@ -3,7 +3,8 @@
 #  - the editor as qvhost shows it, set up like two of the starter presets, and labelled,
 #    enlarged crops of its sections (scripts/label-picture.py, ImageMagick);
 #  - waveform plots of real renders through the module (qvhost render of a plucked note made
-#    by scripts/guide-signal.py, plotted with gnuplot): ping-pong, and tempo sync at three tempi.
+#    by scripts/guide-signal.py, plotted with gnuplot): ping-pong, and tempo sync at three tempi;
+#    and a steady tone through a delay-time change in each of the three time modes.
 #
 #   scripts/make-guide-pictures.sh [BUILD]
 #     BUILD  build tree holding qvhost and QV-DelayTX.so (default: $QV_BUILD_DIR or build);
@@ -150,3 +151,40 @@ ${plots[2]}
 unset multiplot
 EOF
 echo "$docs/guide-tempo-sync.png"
+
+# Time modes: a 220 Hz tone, wet only, the left time turned from 250 to 279.5 ms at 1 s
+# (half a cycle of the tone more, where a jump is loudest), in jump, fade and glide.
+python3 "$signal" tone "$work/tone.wav"
+plots=()
+for mode in jump fade glide; do
+  "$qvhost" render "$module" "$work/tone.wav" "$work/mode-$mode.wav" --block 441 --time-mode "$mode" \
+    --param fFilterOnButton=0 --param fFilterOnButtonB=0 --param fMixLeft=1 --param fMixRight=1 \
+    --param fFeedbackLeft=0 --param fDelayLeft=0.25 --at 1.0:fDelayLeft=0.2795 >/dev/null
+  python3 "$signal" columns "$work/mode-$mode.wav" "$work/mode-$mode.dat" 0.96 0.2 8820
+  title=$(python3 -c "print('$mode'.capitalize())")
+  case $mode in
+    jump)  note="the wave breaks: a click" ;;
+    fade)  note="old and new echo cross in 30 ms (here half a cycle apart, so the crossing dips)" ;;
+    glide) note="longer cycles while the echo slides to its new place: the pitch bends down" ;;
+  esac
+  plots+=("set ylabel \"$title\"; set label 1 \"$note\" at graph 0.99, graph 1.07 right; plot \"$work/mode-$mode.dat\" using 1:2 with lines lw 1.5 lc rgb \"#e0661c\"")
+done
+gnuplot <<EOF
+set terminal pngcairo size 960,600 font "Liberation Sans,11"
+set output "$docs/guide-time-modes.png"
+set multiplot layout 3,1 title "A delay time turned from 250 to 279.5 ms while a 220 Hz tone echoes (left output, wet only)" font "Liberation Sans,13"
+set xrange [0:0.2]
+set yrange [-0.7:0.7]
+set ytics 0.5
+unset key
+set tmargin 2
+set grid xtics lc rgb "#c0c0c0" lw 1 dt 2
+set xtics ("-40 ms" 0, "change" 0.04, "+30 ms" 0.07, "+60 ms" 0.1, "+100 ms" 0.14, "+160 ms" 0.2)
+set lmargin 12
+${plots[0]}
+${plots[1]}
+set xlabel "time around the change: jump clicks, fade crossfades in 30 ms, glide bends the pitch on its way"
+${plots[2]}
+unset multiplot
+EOF
+echo "$docs/guide-time-modes.png"

@@ -5,6 +5,9 @@
 #   QV_BUILD_DIR   build tree (default: build)
 #   QV_SKIP_ARDOUR=1  leave out the Ardour test (it needs ardour installed)
 #   QV_HARDENING=0  leave out the fuzzers and the sanitizer builds
+#   QV_RELEASE_CHECK=0  leave out the release check (tests/release/release-tests.sh)
+#   QV_SKIP_ARM64=1   leave out the aarch64 cross build and its checks under qemu-user
+#                     (tests/arm64: about 7 minutes with nothing cached, 2 to 3 with ccache)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -24,6 +27,13 @@ cd "$build"
 export XDG_CONFIG_HOME="$PWD/test-config"
 unset GDK_SCALE
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600 "${exclude[@]}"
+
+# The release check: scripts/release.sh into <build>/release-check/dist, each
+# artefact installed and used as a user would (tests/release/release-tests.sh).
+# On the trees built above it adds about six minutes; QV_RELEASE_CHECK=0 leaves it out.
+if [ "${QV_RELEASE_CHECK:-1}" = 1 ]; then
+  (cd "$root" && QV_BUILD_DIR="$build" tests/release/release-tests.sh)
+fi
 
 # Hardening, in trees of their own (build-asan, build-tsan): the whole suite
 # under ASan + UBSan, the four fuzzers for about two minutes together in that tree, and the

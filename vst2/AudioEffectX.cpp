@@ -1,4 +1,5 @@
 #include "vst2/AudioEffectX.h"
+#include "core/StateEnvelope.h"
 #include "core/Utf8Cut.h"
 #include <algorithm>
 #include <cstdint>
@@ -30,8 +31,13 @@ intptr_t AudioEffectX::dispatcher (int32_t opcode, int32_t index, intptr_t value
         case effEditIdle:               editIdle(); return 0;
         case effIdentify:               return fourCC ('N', 'v', 'E', 'f');
         case effGetChunk:               return getChunk (static_cast<void**> (ptr), index != 0);
-        case effSetChunk:               return setChunk (ptr, (int32_t) std::min<intptr_t> (value, INT32_MAX), index != 0);
+        // A byte count of 0 or less, or beyond any state's, is refused whole
+        // (never cut down to a count the host did not give).
+        case effSetChunk:               return value > 0 && (uintptr_t) value <= StateEnvelope::maxStateBytes
+                                                   ? setChunk (ptr, (int32_t) value, index != 0) : 0;
         case effCanBeAutomated:         return canParameterBeAutomated (index) ? 1 : 0;
+        case effGetParameterProperties: return ptr != nullptr
+                                                   && getParameterProperties (index, *static_cast<VstParameterProperties*> (ptr)) ? 1 : 0;
         case effGetProgramNameIndexed:  return getProgramNameIndexed ((int32_t) value, index, text) ? 1 : 0;
         case effGetPlugCategory:        return getPlugCategory();
         case effGetEffectName:          return getEffectName (text) ? 1 : 0;

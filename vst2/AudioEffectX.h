@@ -29,6 +29,8 @@ protected:
     virtual void getParameterDisplay (int32_t, char* text) { if (text != nullptr) *text = 0; }
     virtual void getParameterName (int32_t, char* text) { if (text != nullptr) *text = 0; }
     virtual bool canParameterBeAutomated (int32_t) { return false; }
+    /** effGetParameterProperties: false (answered 0) when there are none. */
+    virtual bool getParameterProperties (int32_t, vst::VstParameterProperties&) { return false; }
 
     // State
     virtual int32_t getChunk (void** data, bool isPreset) { (void) data; (void) isPreset; return 0; }

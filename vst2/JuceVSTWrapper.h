@@ -92,6 +92,7 @@ protected:
     void getParameterDisplay (int32_t index, char* text) override;
     void getParameterName (int32_t index, char* text) override;
     bool canParameterBeAutomated (int32_t index) override;
+    bool getParameterProperties (int32_t index, vst::VstParameterProperties& properties) override;
 
     int32_t getChunk (void** data, bool isPreset) override;
     int32_t setChunk (void* data, int32_t byteSize, bool isPreset) override;

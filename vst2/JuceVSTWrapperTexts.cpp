@@ -61,6 +61,45 @@ void JuceVSTWrapper::getParameterName (int32_t index, char* text)
     copyText (text, processor->getParameterName (index).toRawUTF8(), kVstMaxParamStrLen);
 }
 
+// The name hosts list a parameter under when they ask for it: the full
+// name as label (effGetParamName keeps the identifier, cut to its eight
+// characters), a short label of its own, the group and how it steps. The
+// host's record is written only when there is an answer.
+bool JuceVSTWrapper::getParameterProperties (int32_t index, VstParameterProperties& host)
+{
+    ParameterProperties p;
+
+    if (! processor->getParameterProperties (index, p))
+        return false;
+
+    VstParameterProperties answer;
+    std::memset (&answer, 0, sizeof answer);
+    copyText (answer.label, p.label.toRawUTF8(), kVstMaxLabelLen);
+    copyText (answer.shortLabel, p.shortLabel.toRawUTF8(), kVstMaxShortLabelLen);
+
+    if (p.isSwitch)
+        answer.flags |= kVstParameterIsSwitch;
+
+    if (p.step > 0.0f)
+    {
+        answer.flags |= kVstParameterUsesFloatStep;
+        answer.stepFloat = p.step;
+        answer.smallStepFloat = p.smallStep;
+        answer.largeStepFloat = p.largeStep;
+    }
+
+    if (p.categoryNumber > 0)
+    {
+        answer.flags |= kVstParameterSupportsDisplayCategory;
+        answer.category = (int16_t) p.categoryNumber;
+        answer.numParametersInCategory = (int16_t) p.parametersInCategory;
+        copyText (answer.categoryLabel, p.category.toRawUTF8(), kVstMaxCategLabelLen);
+    }
+
+    std::memcpy (&host, &answer, sizeof answer);
+    return true;
+}
+
 //==============================================================================
 int32_t JuceVSTWrapper::getPlugCategory()
 {

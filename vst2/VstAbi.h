@@ -179,6 +179,39 @@ struct VstTimeInfo
     int32_t flags;
 };
 
+/** What effGetParameterProperties fills in for one parameter. */
+struct VstParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[64];
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[8];
+    int16_t displayIndex;
+    int16_t category;                  // 1-based; 0 for none
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
+};
+static_assert (sizeof (VstParameterProperties) == 152, "parameter properties layout");
+
+enum ParameterFlags : int32_t
+{
+    kVstParameterIsSwitch                = 1 << 0,
+    kVstParameterUsesIntegerMinMax       = 1 << 1,
+    kVstParameterUsesFloatStep           = 1 << 2,
+    kVstParameterUsesIntStep             = 1 << 3,
+    kVstParameterSupportsDisplayIndex    = 1 << 4,
+    kVstParameterSupportsDisplayCategory = 1 << 5,
+    kVstParameterCanRamp                 = 1 << 6,
+};
+
 struct ERect
 {
     int16_t top, left, bottom, right;
@@ -192,6 +225,9 @@ enum StringLimits : int
     kVstMaxVendorStrLen  = 64,
     kVstMaxProductStrLen = 64,
     kVstMaxEffectNameLen = 32,
+    kVstMaxLabelLen      = 63,
+    kVstMaxShortLabelLen = 7,
+    kVstMaxCategLabelLen = 23,
 };
 
 constexpr int32_t kVstVersion = 2400;

@@ -20,6 +20,17 @@ namespace
     constexpr int32 numPrograms = ParameterTable::numPrograms;
     constexpr int32 lastProgram = numPrograms - 1;
 
+    /** A value from the host as this door keeps it: false for one that is
+        not finite (it changes nothing), otherwise held to 0 ... 1. */
+    bool takeNormalized (ParamValue v, ParamValue& taken) noexcept
+    {
+        if (! std::isfinite (v))
+            return false;
+
+        taken = std::clamp (v, 0.0, 1.0);
+        return true;
+    }
+
     int programFromNormalized (ParamValue v) noexcept
     {
         if (! (v > 0.0))
@@ -45,15 +56,92 @@ namespace
 }
 
 //==============================================================================
+#if ! defined(_WIN32)
+class Vst3Plugin::HostTimer final : public Linux::ITimerHandler
+{
+public:
+    explicit HostTimer (Vst3Plugin& owner) : plugin (owner) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+
+        if (vst3::isIid (iid, FUnknown_iid) || vst3::isIid (iid, Linux::ITimerHandler_iid))
+        {
+            *obj = static_cast<Linux::ITimerHandler*> (this);
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    // Owned by the plug-in, which unregisters it before it goes.
+    uint32 PLUGIN_API addRef() override  { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    void PLUGIN_API onTimer() override { plugin.deliverHostCalls(); }
+
+private:
+    Vst3Plugin& plugin;
+};
+#endif
+
+void Vst3Plugin::watchHostLoop (FUnknown* offerer, bool isHandler)
+{
+#if ! defined(_WIN32)
+    constexpr Linux::TimerInterval intervalMs = 50;
+
+    if (offerer == nullptr || hostRunLoop != nullptr)
+        return;
+
+    void* loop = nullptr;
+
+    if (offerer->queryInterface (Linux::IRunLoop_iid, &loop) != kResultOk || loop == nullptr)
+        return;
+
+    hostRunLoop = static_cast<Linux::IRunLoop*> (loop);
+
+    if (hostTimer == nullptr)
+        hostTimer = std::make_unique<HostTimer> (*this);
+
+    if (hostRunLoop->registerTimer (hostTimer.get(), intervalMs) != kResultOk)
+    {
+        hostRunLoop->release();
+        hostRunLoop = nullptr;
+    }
+
+    hostRunLoopIsHandlers = isHandler;
+#else
+    juce::ignoreUnused (offerer, isHandler);
+#endif
+}
+
+void Vst3Plugin::stopWatchingHostLoop()
+{
+#if ! defined(_WIN32)
+    if (hostRunLoop == nullptr)
+        return;
+
+    hostRunLoop->unregisterTimer (hostTimer.get());
+    hostRunLoop->release();
+    hostRunLoop = nullptr;
+#endif
+}
+
 Vst3Plugin::Vst3Plugin()
 {
     processor = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
+    // The host is told every value lies in 0 ... 1: states hold to that too.
+    processor->setValueRange (ValuePolicy::Range::declared);
     processor->numInputChannels = 2;
     processor->numOutputChannels = 2;
     processor->attachHost (this);
     driver = std::make_unique<BlockDriver> (*processor);
     processor->reserveForSampleRate (sampleRate);
 
+    announcedSelections = processor->getProgramSelectionCount();
     followProcessorValues();
     waitingCalls.reserve (256);
     deliveringCalls.reserve (256);
@@ -144,6 +232,10 @@ uint32 PLUGIN_API Vst3Plugin::release()
 
     if (left == 0)
     {
+        // A host that never terminated: its run loop forgets the timer on
+        // the host's thread, before the plug-in goes.
+        stopWatchingHostLoop();
+
         // Timers fire on the message thread; deleting there means no timer
         // callback can be running on this instance while it goes away.
         MessageThread::callSync ([this] { delete this; });
@@ -154,13 +246,15 @@ uint32 PLUGIN_API Vst3Plugin::release()
 }
 
 //==============================================================================
-tresult PLUGIN_API Vst3Plugin::initialize (FUnknown*)
+tresult PLUGIN_API Vst3Plugin::initialize (FUnknown* context)
 {
+    watchHostLoop (context, false);
     return kResultOk;
 }
 
 tresult PLUGIN_API Vst3Plugin::terminate()
 {
+    stopWatchingHostLoop();
     setComponentHandler (nullptr);
     return kResultOk;
 }
@@ -328,8 +422,14 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
 
             ++cursor;
 
+            if (! takeNormalized (value, value))
+                continue;
+
             if (isValueParameter (id))
             {
+                // The block's value supersedes one the host set through the
+                // controller before it.
+                hostValueWaiting[id].store (false);
                 processor->setParameter ((int) id, (float) value);
                 shownValues[id].store (value, std::memory_order_relaxed);
             }
@@ -339,13 +439,13 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
                 shownProgram.store (value, std::memory_order_relaxed);
 
                 // The host sends the program parameter again with later
-                // blocks: only a change of program loads its values.
+                // blocks: only a change of program loads its values. The
+                // selection copies a whole program and so is no work for
+                // the audio thread: it is handed to the message thread (or
+                // the host's next call on its own thread, whichever comes
+                // first), and the host hears of it from its own thread.
                 if (program != processor->getCurrentProgram())
-                {
-                    processor->setCurrentProgram (program);
-                    followProcessorValues();
-                    restartWanted.store (true, std::memory_order_relaxed);
-                }
+                    processor->requestProgram (program);
             }
         }
     }
@@ -499,8 +599,17 @@ tresult PLUGIN_API Vst3Plugin::getState (IBStream* state)
 
     try
     {
+        // What the host set through the controller and what the audio
+        // thread asked for belong in the state, whether a block ran since
+        // or not.
+        takeHostValues();
+        processor->takeRequestedProgram();
+
+        // The whole bank with the chosen program's number: every program,
+        // its name, and which one is chosen.
+        const int program = processor->getCurrentProgram();
         juce::MemoryBlock chunk;
-        processor->getProgramState (chunk);
+        processor->getState (chunk);
 
         const uint8_t* text = nullptr;
         size_t length = 0;
@@ -508,7 +617,12 @@ tresult PLUGIN_API Vst3Plugin::getState (IBStream* state)
         if (! StateEnvelope::unwrap (chunk.getData(), chunk.getSize(), text, length))
             return kResultFalse;
 
-        return Vst3State::writeAll (*state, text, length) ? kResultOk : kResultFalse;
+        std::string document (reinterpret_cast<const char*> (text), length);
+
+        if (! Vst3State::markCurrentProgram (document, DemoJuceFilter::bankTag, program))
+            return kResultFalse;
+
+        return Vst3State::writeAll (*state, document.data(), document.size()) ? kResultOk : kResultFalse;
     }
     catch (...)
     {
@@ -529,6 +643,17 @@ tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
             return kResultFalse;
 
         const tresult result = loadState (bytes);
+
+        // The values the host shows are the processor's now; a host that
+        // does not read them back after a state (setComponentState) is
+        // asked to, from its thread's next call here or its run loop's
+        // timer: asking from inside setState deadlocks hosts that hold a
+        // lock of their own around it (Ardour 7).
+        if (result == kResultOk)
+        {
+            announcedSelections = processor->getProgramSelectionCount();
+            restartWanted.store (true, std::memory_order_relaxed);
+        }
 
         // A state may rename programs (a VST 2 bank renames them all): the
         // host reads the program list again. It calls here on its own
@@ -572,6 +697,8 @@ tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
         if (document == nullptr || ! document->getTagName().equalsIgnoreCase (expected))
             return kResultFalse;
 
+        dropHostValues();
+
         if (chunk.isBank)
             processor->setState (chunk.data, (int) chunk.size);
         else
@@ -590,10 +717,46 @@ tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
         StateEnvelope::wrap (bytes.data(), length, chunk);
         const auto document = AudioFilterBase::readXmlChunk (chunk.getData(), (int) chunk.getSize());
 
-        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
+        if (document == nullptr)
             return kResultFalse;
 
-        processor->setProgramState (chunk.getData(), (int) chunk.getSize());
+        if (document->getTagName().equalsIgnoreCase (DemoJuceFilter::bankTag))
+        {
+            // The whole bank, as this door saves it: the chosen program is
+            // selected first, so that the bank brings its values and name
+            // as it brings a saved session's. A bank without the number is
+            // no state of this door's.
+            juce::String number;
+            int found = 0;
+
+            for (const auto& [name, value] : document->attributes)
+            {
+                if (name == Vst3State::currentProgramAttribute)
+                {
+                    number = value.trim();
+                    ++found;
+                }
+            }
+
+            if (found != 1 || number.isEmpty() || number.length() > 3 || ! number.containsOnly ("0123456789")
+                || number.getIntValue() >= numPrograms)
+                return kResultFalse;
+
+            // Values the host set before count for the state they were set
+            // in, which this one replaces.
+            dropHostValues();
+            processor->setCurrentProgram (number.getIntValue());
+            processor->setState (chunk.getData(), (int) chunk.getSize());
+        }
+        else if (document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
+        {
+            dropHostValues();
+            processor->setProgramState (chunk.getData(), (int) chunk.getSize());
+        }
+        else
+        {
+            return kResultFalse;
+        }
     }
 
     followProcessorValues();
@@ -657,6 +820,9 @@ tresult PLUGIN_API Vst3Plugin::getParamStringByValue (ParamID id, ParamValue val
     if (string == nullptr)
         return kInvalidArgument;
 
+    if (! takeNormalized (valueNormalized, valueNormalized))
+        return kResultFalse;
+
     if (id == Vst3Identity::programParameterId)
     {
         vst3::copyToUtf16 (processor->getProgramName (programFromNormalized (valueNormalized)).toRawUTF8(), string, 128);
@@ -705,6 +871,9 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString (ParamID id, TChar* string,
 
 ParamValue PLUGIN_API Vst3Plugin::normalizedParamToPlain (ParamID id, ParamValue valueNormalized)
 {
+    if (! takeNormalized (valueNormalized, valueNormalized))
+        return 0.0;
+
     if (id == Vst3Identity::programParameterId)
         return (ParamValue) programFromNormalized (valueNormalized);
 
@@ -713,10 +882,13 @@ ParamValue PLUGIN_API Vst3Plugin::normalizedParamToPlain (ParamID id, ParamValue
 
 ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue plainValue)
 {
-    if (id == Vst3Identity::programParameterId)
-        return normalizedFromProgram (std::clamp ((int) std::lround (plainValue), 0, lastProgram));
+    if (! std::isfinite (plainValue))
+        return 0.0;
 
-    return plainValue;
+    if (id == Vst3Identity::programParameterId)
+        return normalizedFromProgram ((int) std::lround (std::clamp (plainValue, 0.0, (double) lastProgram)));
+
+    return std::clamp (plainValue, 0.0, 1.0);
 }
 
 ParamValue PLUGIN_API Vst3Plugin::getParamNormalized (ParamID id)
@@ -732,31 +904,50 @@ ParamValue PLUGIN_API Vst3Plugin::getParamNormalized (ParamID id)
 
 tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
 {
+    if (! isValueParameter (id) && id != Vst3Identity::programParameterId)
+        return kInvalidArgument;
+
+    // A value that is not finite is refused; others are held to 0 ... 1.
+    if (! takeNormalized (value, value))
+        return kResultFalse;
+
     if (isValueParameter (id))
     {
-        // What the host shows; the processor takes the value from the
-        // host's next block, at its sample offset.
+        // What the host shows. The processor takes the value from the
+        // host's next block, at its sample offset; a state saved before that
+        // block holds it too (getState takes what is still waiting).
         shownValues[id].store (value, std::memory_order_relaxed);
+        hostValueWaiting[id].store (true);
         return kResultOk;
     }
 
-    if (id != Vst3Identity::programParameterId)
-        return kInvalidArgument;
-
     // A program chosen in the host: its values are loaded now, as the VST
-    // 2.4 module's effSetProgram does, and the host reads them back.
+    // 2.4 module's effSetProgram does, and the host reads them back. Values
+    // the host set before belong to the program they were set in.
     shownProgram.store (value, std::memory_order_relaxed);
     const int program = programFromNormalized (value);
 
     if (program != processor->getCurrentProgram())
     {
+        takeHostValues();
         processor->setCurrentProgram (program);
-        followProcessorValues();
-        restartWanted.store (true, std::memory_order_relaxed);
     }
 
     deliverHostCalls();
     return kResultOk;
+}
+
+void Vst3Plugin::takeHostValues()
+{
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        if (hostValueWaiting[(size_t) i].exchange (false))
+            processor->setParameter (i, (float) shownValues[(size_t) i].load (std::memory_order_relaxed));
+}
+
+void Vst3Plugin::dropHostValues() noexcept
+{
+    for (auto& waiting : hostValueWaiting)
+        waiting.store (false);
 }
 
 tresult PLUGIN_API Vst3Plugin::setComponentHandler (IComponentHandler* handler)
@@ -764,8 +955,17 @@ tresult PLUGIN_API Vst3Plugin::setComponentHandler (IComponentHandler* handler)
     if (handler == componentHandler)
         return kResultOk;
 
+#if ! defined(_WIN32)
+    // A run loop the old handler offered goes with it.
+    if (hostRunLoop != nullptr && hostRunLoopIsHandlers)
+        stopWatchingHostLoop();
+#endif
+
     if (handler != nullptr)
+    {
         handler->addRef();
+        watchHostLoop (handler, true);
+    }
 
     auto* old = componentHandler;
     componentHandler = handler;
@@ -893,6 +1093,8 @@ void Vst3Plugin::queueHostCall (const HostCall& call)
 
 void Vst3Plugin::deliverHostCalls()
 {
+    followSelections();
+
     {
         const std::lock_guard<std::mutex> lock (hostCallMutex);
         deliveringCalls.clear();
@@ -917,4 +1119,18 @@ void Vst3Plugin::deliverHostCalls()
 
     if (restartWanted.exchange (false))
         handler->restartComponent (kParamValuesChanged);
+}
+
+void Vst3Plugin::followSelections()
+{
+    // A selection asked for in a block is made here if the message thread
+    // has not made it yet; one made since the host last heard is announced.
+    processor->takeRequestedProgram();
+    const auto selections = processor->getProgramSelectionCount();
+
+    if (announcedSelections.exchange (selections) != selections)
+    {
+        followProcessorValues();
+        restartWanted.store (true, std::memory_order_relaxed);
+    }
 }

@@ -32,9 +32,21 @@ class Vst3View;
     programs, and from the editor (as the VST 2.4 module does). ID 1000
     selects a program from the program list of 128.
 
-    State: the program chunk's document text; a VST 2 state ('VstW') loads
-    as the VST 2.4 module's effSetChunk would. A state that does not load is
-    refused and changes nothing.
+    Values a host sets (setParamNormalized) are what it shows; those no
+    block has carried yet go to the processor when the state is saved, so a
+    save right after an edit keeps it. Values that are not finite are
+    refused, others held to 0 ... 1.
+
+    State: the bank chunk's document text with the chosen program's number
+    (CurrentProgram), so a session keeps all 128 programs, their names and
+    the choice; a program document (what earlier versions saved, and the
+    .vstpreset files) loads into the current program; a VST 2 state
+    ('VstW') loads as the VST 2.4 module's effSetChunk would. A state that
+    does not load is refused and changes nothing.
+
+    Programs: the host's choice (setParamNormalized) selects at once; one in
+    a block is handed to the message thread (the audio thread copies no
+    program) and announced on the host's thread.
 
     Threads: the host's calls come on its threads as VST3 defines them;
     calls this plug-in makes to the host because of the editor (begin, perform
@@ -154,8 +166,16 @@ private:
 
     void queueHostCall (const HostCall& call);
     Steinberg::tresult loadState (const std::vector<uint8_t>& bytes);
-    void selectProgram (int program);
     void followProcessorValues();
+
+    /** The values the host set through the controller since the block that
+        last carried them go to the processor (the host's thread). */
+    void takeHostValues();
+    void dropHostValues() noexcept;
+
+    /** Takes a selection the audio thread asked for and marks any selection
+        the host has not heard of for announcing (the host's thread). */
+    void followSelections();
 
     /** Applies the parameter points due at or before `offset`; audio thread, under processLock. */
     void applyChangesUpTo (Steinberg::int32 offset) noexcept;
@@ -174,6 +194,25 @@ private:
     std::array<std::atomic<double>, ParameterTable::numParameters> shownValues;
     std::atomic<double> shownProgram { 0.0 };
 
+    // Set by setParamNormalized, cleared when a block carries the parameter
+    // or the value goes to the processor.
+    std::array<std::atomic<bool>, ParameterTable::numParameters> hostValueWaiting {};
+
+    // The processor's selection count the host was last told of.
+    std::atomic<juce::uint32> announcedSelections { 0 };
+
+#if ! defined(_WIN32)
+    /** The host's run loop, when its context or its handler offers one: its
+        timer calls deliverHostCalls on the host's thread with or without an
+        editor, so that the host hears of a program the audio thread chose. */
+    class HostTimer;
+    std::unique_ptr<HostTimer> hostTimer;
+    Steinberg::Linux::IRunLoop* hostRunLoop = nullptr;
+    bool hostRunLoopIsHandlers = false;
+#endif
+    void watchHostLoop (Steinberg::FUnknown* offerer, bool isHandler);
+    void stopWatchingHostLoop();
+
     // The block being processed; audio thread only.
     const Steinberg::Vst::ProcessContext* blockContext = nullptr;
     TempoMemory tempoMemory;   // for contexts without a tempo
@@ -183,7 +222,7 @@ private:
     int queueCount = 0;
     Steinberg::int32 segmentStart = 0;
 
-    // A program change in a block: the host is asked to read the values again.
+    // The host is asked to read the values again.
     std::atomic<bool> restartWanted { false };
 
     // The host's handler and the calls waiting for the host's thread.

@@ -1,5 +1,8 @@
 #include "vst3/Vst3State.h"
 
+#include <algorithm>
+#include <string>
+
 using namespace Steinberg;
 
 namespace
@@ -17,17 +20,28 @@ namespace
 
 bool Vst3State::readAll (IBStream& stream, std::vector<uint8_t>& bytes)
 {
+    // The host's counts are checked, never believed: a read that reports
+    // more than it was asked for, a negative count, or bytes together with
+    // a failure is a stream that cannot be trusted, and the state is refused.
     bytes.clear();
     uint8_t block[4096];
 
     for (;;)
     {
         int32 got = 0;
+        const tresult result = stream.read (block, (int32) sizeof block, &got);
 
-        if (stream.read (block, (int32) sizeof block, &got) != kResultOk && got <= 0)
-            return ! bytes.empty();
+        if (got < 0 || got > (int32) sizeof block)
+            return false;
 
-        if (got <= 0)
+        if (result != kResultOk)
+        {
+            // A stream that says "no more" with an error at its end (and
+            // nothing read) has given all it holds.
+            return got == 0 && ! bytes.empty();
+        }
+
+        if (got == 0)
             return true;
 
         if (bytes.size() + (size_t) got > maximumSize)
@@ -46,7 +60,8 @@ bool Vst3State::writeAll (IBStream& stream, const void* data, size_t size)
         const int32 part = (int32) std::min<size_t> (size, 1u << 20);
         int32 written = 0;
 
-        if (stream.write (const_cast<uint8_t*> (p), part, &written) != kResultOk || written <= 0)
+        // A count beyond what was given would move past the data.
+        if (stream.write (const_cast<uint8_t*> (p), part, &written) != kResultOk || written <= 0 || written > part)
             return false;
 
         p += written;
@@ -102,5 +117,17 @@ bool Vst3State::findVst2Chunk (const uint8_t* bytes, size_t size, Vst2Chunk& chu
     chunk.data = fx + start;
     chunk.size = chunkSize;
     chunk.isBank = hasMark (fx + 8, "FBCh");
+    return true;
+}
+
+bool Vst3State::markCurrentProgram (std::string& bankText, const char* rootTag, int program)
+{
+    const std::string opening = std::string ("<") + rootTag;
+
+    if (bankText.compare (0, opening.size(), opening) != 0 || bankText.size() == opening.size()
+        || bankText[opening.size()] != ' ')
+        return false;
+
+    bankText.insert (opening.size(), std::string (" ") + currentProgramAttribute + "=\"" + std::to_string (program) + "\"");
     return true;
 }

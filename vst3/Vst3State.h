@@ -1,6 +1,7 @@
 #pragma once
 #include "vst3/Vst3Base.h"
 #include <cstdint>
+#include <string>
 #include <vector>
 
 /** The component state on the host's streams, and the state a host hands
@@ -12,11 +13,24 @@ namespace Vst3State
     constexpr size_t maximumSize = 16u << 20;
 
     /** Reads the stream from where it stands to its end; false when the
-        stream fails or holds more than maximumSize bytes. */
+        stream fails (an error with bytes read among them), reports counts
+        it cannot have (negative, or more than was asked for) or holds more
+        than maximumSize bytes. */
     bool readAll (Steinberg::IBStream& stream, std::vector<uint8_t>& bytes);
 
-    /** Writes all bytes; false when the stream takes fewer. */
+    /** Writes all bytes; false when the stream fails, takes none or reports
+        more than it was given. */
     bool writeAll (Steinberg::IBStream& stream, const void* data, size_t size);
+
+    /** The attribute a VST3 state adds to the bank document: the number of
+        the program chosen when it was saved. A state is either a program
+        document (as earlier versions saved it, and the presets are) or a bank
+        document with this attribute. */
+    constexpr const char* currentProgramAttribute = "CurrentProgram";
+
+    /** Adds the current program to the bank document's text, right after its
+        root tag's name; false when the text does not begin with that tag. */
+    bool markCurrentProgram (std::string& bankText, const char* rootTag, int program);
 
     /** What a VST 2 state inside a VST3 stream holds: the chunk the VST 2.4
         module's effGetChunk gave, and whether it was a bank or one program. */

@@ -398,7 +398,13 @@ tresult PLUGIN_API Vst3View::setFrame (IPlugFrame* newFrame)
 tresult PLUGIN_API Vst3View::setContentScaleFactor (ScaleFactor factor)
 {
     // X11 and Win32 windows count physical pixels: the host's factor is the
-    // editor's scale, at the nearest step.
+    // editor's scale, at the nearest step. A factor no desktop has (beyond
+    // half and four times) is refused rather than taken as the nearest end.
+    constexpr double smallestFactor = 0.5, largestFactor = 4.0;
+
+    if (! std::isfinite ((double) factor) || (double) factor < smallestFactor || (double) factor > largestFactor)
+        return kResultFalse;
+
     const int step = EditorScale::nearestStep ((double) factor);
 
     if (step == 0)

@@ -2,6 +2,9 @@
 // without filters, with LP+HP+BP in both lines, frame by frame and in blocks,
 // against the plain one-line-after-the-other reference, and on silence that
 // follows a loud signal (where subnormal numbers would show up as a slowdown).
+// The time modes side by side: jump, fade and glide with the settings held,
+// and with both delay times moving every block (a knob turned or automated
+// without pause: fade and glide then read every frame on their way).
 
 #include "dsp/qDelaySyncCS.h"
 #include "tests/dsp/ReferenceEngine.h"
@@ -139,6 +142,27 @@ namespace
             silenceCase (state, engine, byBlock, state.range (0) != 0);
     }
 
+    // range (0): the mode (0 jump, 1 fade, 2 glide); range (1): 1 = both
+    // delay times move every block, between 0.3 s and 0.302 s; range (2): filters.
+    void BM_Engine_TimeModes (benchmark::State& state)
+    {
+        qDelaySyncCS engine;
+        configure (engine, state.range (2) != 0);
+        engine.setTimeMode (timechange::modeFromIndex (static_cast<int> (state.range (0))));
+        const bool moving = state.range (1) != 0;
+        bool longer = false;
+        runBlocks (state, engine, noise (1 << 16), [&] (qDelaySyncCS& e, float* data)
+        {
+            if (moving)
+            {
+                longer = ! longer;
+                e.setDelayLeft (longer ? 0.302f : 0.3f);
+                e.setDelayRight (longer ? 0.3f : 0.302f);
+            }
+            e.processFrames (data, kBlock);
+        });
+    }
+
     void BM_Reference_Silence (benchmark::State& state)
     {
         ReferenceEngine engine;
@@ -154,6 +178,7 @@ BENCHMARK (BM_Engine_Blocks)->ArgName ("filters")->Arg (0)->Arg (1)->ComputeStat
 BENCHMARK (BM_Engine_Frames)->ArgName ("filters")->Arg (0)->Arg (1)->ComputeStatistics ("min", fastest);
 BENCHMARK (BM_Reference_Frames)->ArgName ("filters")->Arg (0)->Arg (1)->ComputeStatistics ("min", fastest);
 BENCHMARK (BM_Engine_Silence)->ArgNames ({ "afterSilence", "byFrame" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ComputeStatistics ("min", fastest);
+BENCHMARK (BM_Engine_TimeModes)->ArgNames ({ "mode", "moving", "filters" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 1, 0 } })->ComputeStatistics ("min", fastest);
 BENCHMARK (BM_Reference_Silence)->ArgName ("afterSilence")->Arg (0)->Arg (1)->ComputeStatistics ("min", fastest);
 
 BENCHMARK_MAIN();

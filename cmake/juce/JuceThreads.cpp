@@ -1,4 +1,5 @@
 #include "cmake/juce/JuceThreads.h"
+#include <juce_core/juce_core.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -106,5 +107,27 @@ int joinEndedJuceThreads (int timeoutMs) noexcept
 
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
+}
+
+int stopRunningJuceThreads (int timeoutMs) noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock (recordLock);
+        reapReturned();
+
+        // JUCE starts each thread with its juce::Thread as the argument; the
+        // object lives at least as long as the thread's function runs.
+        for (auto* record = records; record != nullptr; record = record->next)
+        {
+            if (record->returned.load (std::memory_order_acquire))
+                continue;
+
+            auto* thread = static_cast<juce::Thread*> (record->arg);
+            thread->signalThreadShouldExit();
+            thread->notify();
+        }
+    }
+
+    return joinEndedJuceThreads (timeoutMs);
 }
 }

@@ -27,4 +27,12 @@ namespace qvjuce
         within timeoutMs; returns how many are still running after that.
         Called once JUCE has been shut down and has stopped its threads. */
     int joinEndedJuceThreads (int timeoutMs) noexcept;
+
+    /** For a process that is exiting with JUCE still up: asks every recorded
+        thread still running to stop (juce::Thread's exit flag and a notify:
+        JUCE's timer thread ends within its longest wait, a few hundred
+        milliseconds), then joins them as joinEndedJuceThreads does. Touches
+        nothing but those threads' own objects (no message manager, no X),
+        so the static objects they use may go afterwards. */
+    int stopRunningJuceThreads (int timeoutMs) noexcept;
 }

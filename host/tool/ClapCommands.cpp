@@ -3,6 +3,7 @@
 #include "host/tool/Commands.h"
 #include "host/tool/ProgressBar.h"
 #include "host/tool/SoundFile.h"
+#include "host/tool/TimeModeOption.h"
 #include "host/ClapHost.h"
 #include "host/HostError.h"
 
@@ -34,6 +35,13 @@ int renderThroughClap (const ClapRenderRequest& o)
     for (const auto& p : o.parameters)
         settings.push_back ({ 0, instance.resolveParameter (p.name), (double) p.value });
     instance.flush (settings);
+
+    if (o.timeMode)
+    {
+        const auto current = instance.saveState();
+        if (! current || ! instance.loadState (withTimeMode (*current, *o.timeMode)))
+            throw HostError ("the plug-in did not take a state with the time mode");
+    }
 
     const int sampleRate = input.sampleRate();
     if (! instance.activate (sampleRate, (uint32_t) o.blockSize))

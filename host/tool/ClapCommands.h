@@ -23,6 +23,7 @@ struct ClapRenderRequest
     int32_t timeSigNumerator = 4, timeSigDenominator = 4;
     bool playing = false;
     double tailSeconds = 0.0;
+    std::optional<int> timeMode;     // set in the state after the parameters
 };
 
 /** Renders IN through the CLAP module's plug-in as `qvhost render` does through a VST

@@ -6,6 +6,7 @@
 #include "host/tool/ParameterSettings.h"
 #include "host/tool/ProgressBar.h"
 #include "host/tool/SoundFile.h"
+#include "host/tool/TimeModeOption.h"
 #include "host/ClapHost.h"
 #include "host/HostError.h"
 #include "host/ParameterResolver.h"
@@ -40,6 +41,8 @@ namespace
         int32_t timeSigNumerator = 4, timeSigDenominator = 4;
         bool playing = false;
         double tailSeconds = 0.0;
+        std::optional<int> timeMode;
+        std::vector<std::pair<double, ParameterSetting>> timed;   // --at, in time order
     };
 
     RenderOptions parseOptions (const CommandLine& line)
@@ -103,6 +106,23 @@ namespace
 
         o.playing = line.has ("playing");
 
+        for (const auto& at : line.all ("at"))
+        {
+            const auto colon = at.find (':');
+            const auto equals = at.find_last_of ('=');
+            if (colon == std::string::npos || equals == std::string::npos || equals < colon + 2)
+                throw UsageError ("bad --at '" + at + "': use SECONDS:NAME=VALUE");
+            const double seconds = parseNumber (at.substr (0, colon), "time in --at " + at);
+            if (! (seconds >= 0.0))
+                throw UsageError ("bad --at '" + at + "': the time is 0 seconds or more");
+            o.timed.push_back ({ seconds, { at.substr (colon + 1, equals - colon - 1),
+                                            (float) parseNumber (at.substr (equals + 1), "value in --at " + at) } });
+        }
+        std::stable_sort (o.timed.begin(), o.timed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+        if (auto mode = line.value ("time-mode"))
+            o.timeMode = parseTimeMode (*mode);
+
         if (auto tail = line.value ("tail"))
         {
             o.tailSeconds = parseNumber (*tail, "--tail");
@@ -128,7 +148,8 @@ static int runRender (const std::vector<std::string>& arguments)
 {
     CommandLine line (arguments, { { "format", true }, { "block", true }, { "param", true, true }, { "program", true },
                                    { "chunk", true }, { "bank-chunk", true }, { "preset", true }, { "tempo", true }, { "timesig", true },
-                                   { "playing" }, { "tail", true } });
+                                   { "playing" }, { "tail", true }, { "time-mode", true },
+                                   { "at", true, true } });
     if (line.wantsHelp())
     {
         std::cout << renderCommand.help;
@@ -141,9 +162,11 @@ static int runRender (const std::vector<std::string>& arguments)
     {
         if (o.program || o.bankChunkPath || o.presetPath)
             throw UsageError ("a CLAP plug-in has no programs: use --chunk (a program chunk) and --param");
+        if (! o.timed.empty())
+            throw UsageError ("--at is for VST 2.4 modules; a CLAP plug-in takes --param only");
         return renderThroughClap ({ o.modulePath, o.inputPath, o.outputPath, o.outputMajor, o.sampleBits, o.blockSize,
                                     o.parameters, o.chunkPath, o.tempo, o.timeSigNumerator, o.timeSigDenominator,
-                                    o.playing, o.tailSeconds });
+                                    o.playing, o.tailSeconds, o.timeMode });
     }
 
     // Everything that can be checked goes first, so a refusal never leaves an output behind.
@@ -191,6 +214,23 @@ static int runRender (const std::vector<std::string>& arguments)
     if (preset && ! preset->isBank())
         loadPreset (*instance, *preset, *o.presetPath);
     applyParameterSettings (*instance, o.parameters);
+    if (o.timeMode)
+    {
+        if (! instance->hasFlag (vst::effFlagsProgramChunks))
+            throw HostError ("the module keeps no state chunks (effFlagsProgramChunks is clear); --time-mode goes into one");
+        instance->setChunk (withTimeMode (instance->getChunk (true), *o.timeMode), true);
+    }
+
+    // --at settings: resolved now, so a bad name is refused before OUT is made.
+    std::vector<std::pair<int64_t, std::pair<int32_t, float>>> timed;
+    if (! o.timed.empty())
+    {
+        const auto resolver = ParameterResolver::fromInstance (*instance);
+        for (const auto& t : o.timed)
+            timed.push_back ({ (int64_t) std::llround (t.first * sampleRate), { resolver.resolve (t.second.name), t.second.value } });
+    }
+    size_t nextTimed = 0;
+    int64_t framesDone = 0;
 
     auto& timeline = instance->timeline();
     timeline.setTempo (o.tempo);
@@ -226,6 +266,9 @@ static int runRender (const std::vector<std::string>& arguments)
 
     auto processBlock = [&] (int32_t frames)
     {
+        for (; nextTimed < timed.size() && timed[nextTimed].first <= framesDone; ++nextTimed)
+            instance->setParameter (timed[nextTimed].second.first, timed[nextTimed].second.second);
+        framesDone += frames;
         instance->process (inPointers.data(), outPointers.data(), frames);
         timeline.advance (frames);
         for (int32_t f = 0; f < frames; ++f)
@@ -278,10 +321,15 @@ const Command renderCommand {
     "                        position starts at 0 and moves on with each block only\n"
     "                        while playing\n"
     "  --tail SECONDS        silence appended after IN so echoes ring out (default 0)\n"
+    "  --at SECONDS:NAME=VALUE  set a parameter at the block that starts at SECONDS or the\n"
+    "                        first one after (VST 2.4 modules); repeatable, NAME as --param\n"
+    "  --time-mode MODE      how the plug-in's delay-time changes sound: jump (its default),\n"
+    "                        fade or glide; set in its program chunk after the parameters\n"
     "\n"
     "Before processing, the settings are applied in this order, whatever their order on the\n"
     "command line: bank chunk or bank preset, program, program chunk or program preset,\n"
-    "parameters. A preset for another plug-in, or a damaged one, is refused before OUT is made.\n"
+    "parameters, time mode. A preset for another plug-in, or a damaged one, is refused before\n"
+    "OUT is made.\n"
     "\n"
     "Parameter names, tried in this order (exact, case counts):\n"
     "  1. an index, 0 to count - 1;\n"

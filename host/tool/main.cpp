@@ -2,6 +2,7 @@
 #include "host/tool/CommandLine.h"
 #include "host/tool/Commands.h"
 #include "host/HostError.h"
+#include "core/PluginIdentity.h"
 
 #include <csignal>
 #include <cstring>
@@ -34,6 +35,7 @@ namespace
         for (const Command* command : commands)
             out << "  " << command->synopsis << "\n";
         out << "  help [COMMAND]                       this text, or the options of COMMAND\n"
+               "  --version                            the release this qvhost belongs to\n"
                "\n"
                "'qvhost COMMAND --help' shows the options of COMMAND.\n"
                "exit status: 0 done, 1 failed, 2 bad command line, 3 a --verify found a difference (chunk set, preset load)\n";
@@ -57,6 +59,15 @@ int main (int argc, char** argv)
         }
 
         const std::string& name = arguments.front();
+        if (name == "--version" || name == "version")
+        {
+            if (arguments.size() > 1)
+                throw UsageError ("--version takes no arguments");
+            std::cout << "qvhost " << PluginIdentity::versionMajor << "." << PluginIdentity::versionMinor << "."
+                      << PluginIdentity::versionPatch << " (" << PluginIdentity::name << " by " << PluginIdentity::vendor
+                      << ")\n";
+            return exitOk;
+        }
         if (name == "help" || name == "--help" || name == "-h")
         {
             if (arguments.size() > 1)

@@ -38,9 +38,9 @@ namespace
         "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
         "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
-    /** The product ships without a licence text of its own; the description
-        names its licence by this URI. */
-    constexpr const char* licenseUri = "urn:quarvel:qv-delay-tx#license";
+    /** The licence (LICENSE at the top of the tree: GPL-3.0-or-later), by its
+        SPDX URI. */
+    constexpr const char* licenseUri = "http://spdx.org/licenses/GPL-3.0-or-later";
 
     /** The unit a parameter port's value is in, where it has one (the
         parameter rows say which). */

@@ -39,15 +39,20 @@ class OddParameterValues : public testing::TestWithParam<OddValue>
 {
 };
 
-// Values are stored as given (nothing is clamped), shown in a text that fits
-// the host's buffer, and saved and restored exactly.
-TEST_P (OddParameterValues, AreKeptShownAndSavedAsGiven)
+// Finite values are stored as given (nothing is clamped), a value that is
+// not finite changes nothing; what is kept is shown in a text that fits the
+// host's buffer, and saved and restored exactly.
+TEST_P (OddParameterValues, FiniteOnesAreKeptShownAndSavedAsGiven)
 {
-    const float v = GetParam().value;
+    const float given = GetParam().value;
+    const float v = std::isfinite (given) ? given : 0.625f;
     BadInputRig rig, restored;
 
     for (int i = 0; i < 36; ++i)
-        rig.plugin().setParameter (i, v);
+    {
+        rig.plugin().setParameter (i, 0.625f);
+        rig.plugin().setParameter (i, given);
+    }
 
     restored.plugin().setChunk (rig.plugin().getChunk (true), true);
 

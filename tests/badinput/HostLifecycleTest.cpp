@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 using badinput::BadInputRig;
 
@@ -20,6 +21,39 @@ TEST (HostLifecycle, ExitingWithInstancesStillOpenEndsTheProcessNormally)
 
     ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
     EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+// The same for CLAP and VST3 hosts. In every format JUCE's threads (its
+// timer thread) end before the module's static objects go, so nothing of the
+// plug-in runs on objects already destroyed: the exit hosts end with status 4
+// when a thread is left after the exit handlers (and under ThreadSanitizer a
+// report would end them with another status).
+TEST (HostLifecycle, ExitingWithClapOrVst3InstancesStillOpenEndsTheProcessNormally)
+{
+    struct Format
+    {
+        const char* kind;
+        std::string binary;
+    };
+
+    const std::vector<Format> formats {
+       #ifdef QV_CLAP_BINARY
+        { "clap", QV_CLAP_BINARY },
+       #endif
+       #ifdef QV_VST3_BINARY
+        { "vst3", QV_VST3_BINARY },
+       #endif
+    };
+
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE (f.kind);
+        const std::string command = std::string (QV_EXIT_FORMAT_HOST) + " " + f.kind + " '" + f.binary + "' > /dev/null";
+        const int status = std::system (command.c_str());
+
+        ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+    }
 }
 
 // Unloading the binary while an instance is still open and has processed audio:

@@ -9,6 +9,7 @@
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <X11/Xlib.h>
 #include <atomic>
 #include <chrono>
@@ -193,6 +194,14 @@ TEST_F (ClapEditor, TheHostsScaleAndTheUsersRememberedChoiceSizeTheEditor)
         EXPECT_EQ (clap->guiResizeRequests(), (std::vector<std::pair<uint32_t, uint32_t>> { { 788u, 468u } }));
         EXPECT_EQ (clap->guiSize(), Size ({ 788u, 468u }));
         EXPECT_FALSE (clap->guiSetScale (0.0));
+
+        // Factors no display has are refused, not taken as the nearest end step.
+        for (const double absurd : { 100.0, 7.0, 4.5, 0.1, -2.0, std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<double>::quiet_NaN() })
+            EXPECT_FALSE (clap->guiSetScale (absurd)) << absurd;
+
+        EXPECT_EQ (clap->guiSize(), Size ({ 788u, 468u }));
+        EXPECT_EQ (clap->guiResizeRequests().size(), 1u);
         EXPECT_TRUE (clap->threadViolations().empty());
         clap->guiDestroy();
     }

@@ -22,8 +22,8 @@ namespace
     // a free half-second delay without feedback, filters off.
     using Controls = EngineControls;
 
-    // Two updates, as two blocks would give: switches and tempo read by the
-    // delay setters are those of the update before.
+    // Two updates, as two blocks would give (one is enough: the update sets
+    // what its setters read first).
     void settle (qDelaySyncCS& e, const Controls& c)
     {
         e.update (c);
@@ -359,7 +359,7 @@ TEST (EngineSampleRate, ReachesEveryPartAndIgnoresUnusableRates)
     EXPECT_EQ (peaks (out, false), std::vector<int> { 4800 });
 }
 
-TEST (EngineSetterOrder, SettersReadTheOtherSettingsAsTheyStand)
+TEST (EngineSetterOrder, OneUpdateAppliesEverythingItsSettersRead)
 {
     qDelaySyncCS e;
     Controls c;
@@ -368,34 +368,35 @@ TEST (EngineSetterOrder, SettersReadTheOtherSettingsAsTheyStand)
     c.left.preDelay = 0.1f;
     c.pingPong = 1.0f;
 
-    // First update: the delay setters still see sync off and the pre-delay
-    // setter ping-pong off, both switched on only later in the same update.
-    e.update (c);
-    EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.7f);
-    EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.1f);
-
-    // Second update: synced (n = 4 at 120 BPM) and ping-pong, which halves
-    // the left delay as it stood when the pre-delay was set: still 0.7 s.
+    // The first update already syncs the delay (n = 4 at 120 BPM) and halves
+    // it for the left pre-delay in ping-pong.
     e.update (c);
     EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.5f);
-    EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.35f);
-
-    e.update (c);
     EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.25f);
 
-    // A tempo change reaches the time only through the next delay setter.
+    // A new delay time and ping-pong off in one update: the pre-delay is
+    // the free one again, and the time is the new one.
+    c.pingPong = 0.0f;
+    c.sync = 0.0f;
+    c.left.delay = 0.3f;
+    e.update (c);
+    EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.3f);
+    EXPECT_FLOAT_EQ (e.getPreDelayTimeLeft(), 0.1f);
+
+    // The setters alone still read the others as they stand: a tempo change
+    // reaches the time only through the next delay setter.
     e.setSyncAndTempo (1.0f, 60.0f);
-    EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.5f);
+    EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 0.3f);
     e.setDelayLeft (0.7f);
     EXPECT_FLOAT_EQ (e.getDelayTimeLeft(), 1.0f);
 }
 
-TEST (EngineSetterOrder, ThreeUpdatesWithTheSameControlsLeaveNothingForAFourth)
+TEST (EngineSetterOrder, OneUpdateLeavesNothingForASecond)
 {
     // The processor leaves the update out once the same controls have gone
-    // in three times; that is only right if a fourth update would change
-    // nothing. Each case switches from a free, plain setting to one where
-    // the delays and pre-delays depend on switches set later in the update.
+    // in; that is only right if a second update would change nothing. Each
+    // case switches from a free, plain setting to one where the delays and
+    // pre-delays depend on switches and the tempo.
     Controls start;
     start.left.delay = 0.3f;
     start.right.delay = 0.2f;
@@ -421,32 +422,23 @@ TEST (EngineSetterOrder, ThreeUpdatesWithTheSameControlsLeaveNothingForAFourth)
         next.pingPong = k.pingPong;
         next.tempo = k.tempo;
 
-        qDelaySyncCS three, four;
-        settle (three, start);
-        settle (four, start);
-        for (int i = 0; i < 3; ++i)
-        {
-            three.update (next);
-            four.update (next);
-        }
-        four.update (next);
+        qDelaySyncCS one, two, fresh;
+        settle (one, start);
+        settle (two, start);
+        one.update (next);
+        two.update (next);
+        two.update (next);
+        fresh.update (next);
 
-        EXPECT_EQ (three.getDelayTimeLeft(), four.getDelayTimeLeft()) << k.name;
-        EXPECT_EQ (three.getDelayTimeRight(), four.getDelayTimeRight()) << k.name;
-        EXPECT_EQ (three.getPreDelayTimeLeft(), four.getPreDelayTimeLeft()) << k.name;
-        EXPECT_EQ (three.getPreDelayTimeRight(), four.getPreDelayTimeRight()) << k.name;
-
-        // Two updates are not enough where the pre-delay follows the delay.
-        if (k.pingPong == 1.0f && k.sync == 1.0f)
+        for (const qDelaySyncCS* other : { &two, &fresh })
         {
-            qDelaySyncCS two;
-            settle (two, start);
-            two.update (next);
-            two.update (next);
-            EXPECT_NE (two.getPreDelayTimeLeft(), three.getPreDelayTimeLeft()) << k.name;
+            EXPECT_EQ (one.getDelayTimeLeft(), other->getDelayTimeLeft()) << k.name;
+            EXPECT_EQ (one.getDelayTimeRight(), other->getDelayTimeRight()) << k.name;
+            EXPECT_EQ (one.getPreDelayTimeLeft(), other->getPreDelayTimeLeft()) << k.name;
+            EXPECT_EQ (one.getPreDelayTimeRight(), other->getPreDelayTimeRight()) << k.name;
         }
 
-        const auto a = impulseResponse (three, 40000), b = impulseResponse (four, 40000);
+        const auto a = impulseResponse (one, 40000), b = impulseResponse (two, 40000);
         EXPECT_EQ (0, std::memcmp (a.data(), b.data(), a.size() * sizeof (Frame))) << k.name;
     }
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 
+#include <cstdint>
+#include <limits>
 #include <random>
 
 using namespace qvlv2;
@@ -259,4 +261,101 @@ TEST_F (Lv2State, TextWithoutItsZeroIsTakenUpToTheGivenSize)
     EXPECT_EQ (instance.programStateText(), good);
 }
 
+// The size is the host's word, but one no state comes near is refused
+// before a byte is read, and one of zero gives nothing to read.
+TEST_F (Lv2State, SizesBeyondAnyStateAreRefused)
+{
+    const std::string good = configured()->programStateText();
+
+    for (const size_t size : { (size_t) 0, (size_t) (17u << 20), (size_t) 1 << 40, SIZE_MAX })
+    {
+        SCOPED_TRACE (size);
+        Lv2Instance instance (w, 48000);
+        runBlock (instance);
+        const std::string before = instance.programStateText();
+        EXPECT_NE (instance.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (good), size), LV2_STATE_SUCCESS);
+        runBlock (instance);
+        EXPECT_EQ (instance.programStateText(), before);
+    }
+}
+
+// Values no port range holds, in a state or in the ports: what is not a
+// number changes nothing, numbers are held to the range; "0x10" is read as
+// sixteen by the standard conversion.
+TEST_F (Lv2State, ValuesOutsideTheRangesAreNeverKept)
+{
+    struct Case
+    {
+        const char* text;
+        float feedback;     // with 0.25 before
+    };
+
+    const Case cases[] = {
+        { "nan", 0.25f }, { "inf", 0.25f }, { "-inf", 0.25f }, { "1e400", 0.25f },
+        { "-1", 0.0f }, { "2", 1.0f }, { "1e30", 1.0f }, { "0x10", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto instance = configured();
+        const std::string document = std::string ("<QV-DELAY_TX_PRESET Version=\"1.1.0\" fFeedbackLeft=\"") + c.text
+                                     + "\" fFilterHPButton=\"" + c.text + "\"/>";
+        ASSERT_EQ (instance->restoreDirect (stateKey, LV2_ATOM__String, bytesOf (document)), LV2_STATE_SUCCESS);
+        runBlock (*instance);
+        const std::string text = instance->programStateText();
+        EXPECT_EQ (valueIn (text, "fFeedbackLeft"), c.feedback);
+        EXPECT_EQ (text.find ("nan"), std::string::npos);
+        EXPECT_EQ (text.find ("inf"), std::string::npos);
+        const float hp = valueIn (text, "fFilterHPButton");
+        EXPECT_TRUE (hp >= 0.0f && hp <= 1.0f) << hp;
+    }
+
+    // Port values: NaN and infinities change nothing, the rest is held.
+    struct PortCase
+    {
+        float given, kept;
+    };
+
+    const PortCase ports[] = {
+        { std::numeric_limits<float>::quiet_NaN(), 0.25f }, { std::numeric_limits<float>::infinity(), 0.25f },
+        { -std::numeric_limits<float>::infinity(), 0.25f }, { -1.0f, 0.0f }, { 2.0f, 1.0f }, { 1e30f, 1.0f }, { 5.0f, 1.0f },
+    };
+
+    for (const auto& p : ports)
+    {
+        SCOPED_TRACE (p.given);
+        auto instance = configured();
+        instance->controls[fFeedbackLeft] = p.given;
+        runBlock (*instance);
+        EXPECT_EQ (valueIn (instance->programStateText(), "fFeedbackLeft"), p.kept);
+    }
+}
+
 } // namespace
+
+// The time mode (fade, glide) is part of the saved text; an older text
+// without it restores jump.
+TEST_F (Lv2State, TheTimeModeComesBackWithTheStateAndAnOldStateBringsJump)
+{
+    Lv2Instance source (w, 48000);
+    runBlock (source);
+    const std::string jumpText = source.programStateText();
+    ASSERT_EQ (jumpText.find ("timeMode"), std::string::npos);
+
+    for (const char* mode : { "fade", "glide" })
+    {
+        std::string text = jumpText;
+        text.insert (text.size() - 2, std::string (" timeMode=\"") + mode + "\"");
+
+        Lv2Instance target (w, 48000);
+        runBlock (target);
+        ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (text)), LV2_STATE_SUCCESS) << mode;
+        runBlock (target);
+        EXPECT_EQ (target.programStateText(), text) << mode;
+
+        ASSERT_EQ (target.restoreDirect (stateKey, LV2_ATOM__String, bytesOf (jumpText)), LV2_STATE_SUCCESS) << mode;
+        runBlock (target);
+        EXPECT_EQ (target.programStateText(), jumpText) << mode;
+    }
+}

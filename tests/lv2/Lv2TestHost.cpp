@@ -209,6 +209,7 @@ namespace
         UridMap* urids;
         LV2_URID key, type;
         const std::vector<uint8_t>* bytes;
+        size_t reportedSize;
     };
 }
 
@@ -245,18 +246,24 @@ Lv2Instance::SavedValue Lv2Instance::saveDirect()
 
 LV2_State_Status Lv2Instance::restoreDirect (const std::string& key, const std::string& type, const std::vector<uint8_t>& bytes)
 {
+    return restoreDirect (key, type, bytes, bytes.size());
+}
+
+LV2_State_Status Lv2Instance::restoreDirect (const std::string& key, const std::string& type, const std::vector<uint8_t>& bytes,
+                                             size_t reportedSize)
+{
     const auto* iface = stateInterface (instance);
     if (iface == nullptr)
         return LV2_STATE_ERR_UNKNOWN;
 
-    RestoreSource source { &world.urids, world.urids.map (key.c_str()), world.urids.map (type.c_str()), &bytes };
+    RestoreSource source { &world.urids, world.urids.map (key.c_str()), world.urids.map (type.c_str()), &bytes, reportedSize };
 
     const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
     {
         auto& s = *static_cast<RestoreSource*> (h);
         if (key != s.key)
             return nullptr;
-        *size = s.bytes->size();
+        *size = s.reportedSize;
         *type = s.type;
         *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
         return s.bytes->data();

@@ -111,6 +111,9 @@ public:
 
     /** Restores one value under `key` with `type`. */
     LV2_State_Status restoreDirect (const std::string& key, const std::string& type, const std::vector<uint8_t>& bytes);
+    /** The same with a size of the host's own, whatever the bytes are (a host that lies). */
+    LV2_State_Status restoreDirect (const std::string& key, const std::string& type, const std::vector<uint8_t>& bytes,
+                                    size_t reportedSize);
 
     /** The program state text, as save stores it (without the terminating zero). */
     std::string programStateText();
@@ -129,7 +132,7 @@ private:
 
     Lv2World& world;
     LilvInstance* instance = nullptr;
-    std::array<float, 4096> inL {}, inR {}, outBufferL {}, outBufferR {};
+    std::array<float, 8192> inL {}, inR {}, outBufferL {}, outBufferR {};
     float* outL = nullptr;
     float* outR = nullptr;
     alignas (8) std::array<uint8_t, 4096> transportBuffer {};

@@ -1,5 +1,8 @@
 #include "tests/plugin/ModuleFixture.h"
 #include <cstring>
+#include <limits>
+#include <set>
+#include <string>
 
 using namespace vst;
 
@@ -143,5 +146,109 @@ TEST_F (Dispatcher, ChunksTravelThroughTheChunkOpcodes)
     other->setProgram (0);
     EXPECT_EQ (other->getParameter (12), 0.3f);
     EXPECT_EQ (other->getChunk (false), bank);
+}
+// effGetParameterProperties: the full name as label (the name hosts that ask
+// list), a short label of its own, the group and the steps; effGetParamName
+// above stays the identifier cut to eight characters.
+TEST_F (Dispatcher, ParameterPropertiesGiveTheFullNameAGroupAndTheSteps)
+{
+    struct Case
+    {
+        int index;
+        const char* label;
+        const char* shortLabel;
+        const char* category;
+        int categoryNumber, inCategory;
+        bool isSwitch;
+    };
+
+    const Case cases[] = {
+        { 0, "Power", "Power", "Main", 1, 7, true },
+        { 6, "Ping-pong", "PngPong", "Main", 1, 7, true },
+        { 7, "Left pre-delay", "PreDlyL", "Delay", 2, 11, false },
+        { 8, "Right pre-delay", "PreDlyR", "Delay", 2, 11, false },
+        { 14, "Left feedback", "FdbackL", "Delay", 2, 11, false },
+        { 15, "Right feedback", "FdbackR", "Delay", 2, 11, false },
+        { 18, "Left filter on", "FilterL", "Filter", 3, 12, true },
+        { 26, "Left filter frequency", "FreqL", "Filter", 3, 12, false },
+        { 35, "Mix (not used)", "Mix", "Output", 4, 6, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        VstParameterProperties p;
+        std::memset (&p, 0x55, sizeof p);
+        ASSERT_EQ (plugin->dispatch (effGetParameterProperties, c.index, 0, &p), 1);
+        EXPECT_STREQ (p.label, c.label);
+        EXPECT_STREQ (p.shortLabel, c.shortLabel);
+        EXPECT_STREQ (p.categoryLabel, c.category);
+        EXPECT_EQ (p.category, c.categoryNumber);
+        EXPECT_EQ (p.numParametersInCategory, c.inCategory);
+        EXPECT_EQ ((p.flags & kVstParameterIsSwitch) != 0, c.isSwitch);
+        EXPECT_EQ ((p.flags & kVstParameterUsesFloatStep) != 0, ! c.isSwitch);
+        EXPECT_NE (p.flags & kVstParameterSupportsDisplayCategory, 0);
+        EXPECT_EQ (p.flags & (kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep), 0);
+        if (! c.isSwitch)
+            EXPECT_FLOAT_EQ (p.stepFloat, 0.01f);
+        EXPECT_EQ (std::string (p.future, sizeof p.future), std::string (sizeof p.future, '\0'));
+    }
+
+    // Every parameter has a label and a short label of its own.
+    std::set<std::string> labels, shortLabels;
+    for (int i = 0; i < 36; ++i)
+    {
+        VstParameterProperties p {};
+        ASSERT_EQ (plugin->dispatch (effGetParameterProperties, i, 0, &p), 1) << i;
+        labels.insert (p.label);
+        shortLabels.insert (p.shortLabel);
+        EXPECT_LE (std::strlen (p.shortLabel), 7u) << i;
+    }
+    EXPECT_EQ (labels.size(), 36u);
+    EXPECT_EQ (shortLabels.size(), 36u);
+
+    // No answer, and nothing written, for what is no parameter or no record.
+    for (const int index : { -1, 36, 1000 })
+    {
+        VstParameterProperties p;
+        std::memset (&p, 0x55, sizeof p);
+        EXPECT_EQ (plugin->dispatch (effGetParameterProperties, index, 0, &p), 0) << index;
+        EXPECT_EQ ((unsigned char) p.label[0], 0x55) << index;
+    }
+    EXPECT_EQ (plugin->dispatch (effGetParameterProperties, 3, 0, nullptr), 0);
+}
+
+// A chunk's byte count is the host's: a count of zero or less, or one beyond
+// any state, is refused whole (not cut down to 2 GiB and read as far as the
+// text goes), and the values stay.
+TEST_F (Dispatcher, ChunkByteCountsBeyondAnyStateAreRefused)
+{
+    plugin->setParameter (12, 0.3f);
+    const auto before = plugin->getChunk (false);
+
+    // A program chunk that sets fDelayLeft, its text running into bytes no
+    // count covers: a declared length far beyond the real one.
+    std::string document = "<QV-DELAY_TX_PRESET fDelayLeft=\"0.7\"/>";
+    std::vector<uint8_t> chunk = { 0x56, 0x43, 0x32, 0x21, 0xff, 0xff, 0xff, 0x7f };
+    chunk.insert (chunk.end(), document.begin(), document.end());
+    chunk.push_back (0);
+    chunk.push_back (0);
+
+    const intptr_t counts[] = { 0, -1, -(intptr_t) chunk.size(), (intptr_t) INT32_MAX, (intptr_t) INT32_MAX + 1,
+                                (intptr_t) (17u << 20), std::numeric_limits<intptr_t>::max(),
+                                std::numeric_limits<intptr_t>::min() };
+
+    for (const intptr_t count : counts)
+        for (const int32_t programOnly : { 0, 1 })
+        {
+            EXPECT_EQ (plugin->dispatch (effSetChunk, programOnly, count, chunk.data()), 0) << count;
+            EXPECT_EQ (plugin->getParameter (12), 0.3f) << count;
+        }
+
+    EXPECT_EQ (plugin->getChunk (false), before);
+
+    // The true count loads it.
+    plugin->dispatch (effSetChunk, 1, (intptr_t) chunk.size(), chunk.data());
+    EXPECT_EQ (plugin->getParameter (12), 0.7f);
 }
 }

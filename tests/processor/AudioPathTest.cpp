@@ -233,7 +233,7 @@ TEST_F (AudioPath, PositionChangesAloneRaiseChangeMessages)
     EXPECT_EQ (filter.lastHostPosition, HostPosition::defaults());
 }
 
-TEST_F (AudioPath, SyncTempoAndPingPongReachTheDelayTimesOneBlockLate)
+TEST_F (AudioPath, SyncTempoAndPingPongReachTheDelayTimesInTheBlockTheyArriveIn)
 {
     std::vector<float> l (8), r (8);
     filter.setParameter (fDelayLeft, 0.5f);
@@ -242,20 +242,13 @@ TEST_F (AudioPath, SyncTempoAndPingPongReachTheDelayTimesOneBlockLate)
 
     filter.setParameter (fDelaySyncButton, 1.0f);
     run (l, r);
-    EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), 0.5f);   // the switch lands after the time was set
-    run (l, r);
     EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), 0.25f);  // an eighth at 120 BPM
 
     host.position.tempoBpm = 60.0;
-    run (l, r);                                                 // the block stores the new tempo
-    run (l, r);                                                 // the next update hands it to the engine
-    EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), 0.25f);
-    run (l, r);
+    run (l, r);                                                 // the block's own tempo
     EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), 0.5f);
 
     filter.setParameter (fPingPongModeButton, 1.0f);
-    run (l, r);
-    EXPECT_EQ (filter.getEngine().getPreDelayTimeLeft(), 0.0f);
     run (l, r);
     EXPECT_EQ (filter.getEngine().getPreDelayTimeLeft(), 0.25f); // half the left delay
     EXPECT_EQ (filter.getEngine().getPreDelayTimeRight(), 0.0f);
@@ -365,7 +358,8 @@ TEST_F (AudioPath, EveryBlockSizeSelectionAndLayoutGivesThePlainPerFrameResultBi
             processor.prepareToProcess (48000.0, 512);
             PlainAudioPath plain;
             std::vector<float> v = defaultValues();
-            const auto set = [&] (int index, float x) { processor.setParameter (index, x); v[(size_t) index] = x; };
+            // A value that is not finite changes nothing in the processor.
+            const auto set = [&] (int index, float x) { processor.setParameter (index, x); if (std::isfinite (x)) v[(size_t) index] = x; };
 
             set (fLeftSelButton, sel.left);
             set (fRightSelButton, sel.right);
@@ -420,28 +414,24 @@ TEST_F (AudioPath, EveryBlockSizeSelectionAndLayoutGivesThePlainPerFrameResultBi
         }
 }
 
-TEST_F (AudioPath, ASwitchChangeSettlesOverThreeBlocksThenHolds)
+TEST_F (AudioPath, ASwitchChangeTakesEffectInTheBlockItArrivesInAndHolds)
 {
-    // In ping-pong the left pre-delay is half the left delay as it stood when
-    // the pre-delay was set, and the delay follows the sync switch of the
-    // update before: switching sync on reaches the delay one block late and
-    // the pre-delay two blocks late. Blocks with unchanged values must carry
-    // the change through to the end.
+    // In ping-pong the left pre-delay is half the left delay, and the delay
+    // follows the sync switch: switching sync on reaches both in the first
+    // block after it. Blocks with unchanged values (the update left out)
+    // keep it.
     std::vector<float> l (16), r (16);
     filter.setParameter (fDelayLeft, 0.5f);
     filter.setParameter (fPingPongModeButton, 1.0f);
-    for (int i = 0; i < 5; ++i)
-        run (l, r);
+    run (l, r);
     ASSERT_EQ (filter.getEngine().getPreDelayTimeLeft(), 0.25f);
 
     filter.setParameter (fDelaySyncButton, 1.0f);
-    struct Expected { float delay, preDelay; };
-    for (const Expected e : { Expected { 0.5f, 0.25f }, Expected { 0.25f, 0.25f }, Expected { 0.25f, 0.125f },
-                              Expected { 0.25f, 0.125f }, Expected { 0.25f, 0.125f } })
+    for (int block = 0; block < 4; ++block)
     {
         run (l, r);
-        EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), e.delay);
-        EXPECT_EQ (filter.getEngine().getPreDelayTimeLeft(), e.preDelay);
+        EXPECT_EQ (filter.getEngine().getDelayTimeLeft(), 0.25f) << block;
+        EXPECT_EQ (filter.getEngine().getPreDelayTimeLeft(), 0.125f) << block;
     }
 }
 

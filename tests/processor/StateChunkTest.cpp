@@ -149,7 +149,7 @@ TEST_F (StateChunks, NumbersAreReadLikeStrtodWhateverTheLocale)
     EXPECT_EQ (filter.getParameter (fPanLeft), 0.001f);
     EXPECT_EQ (filter.getParameter (fPanRight), -2.0f);
     EXPECT_EQ (filter.getParameter (fMixLeft), 0.0f);
-    EXPECT_TRUE (std::isinf (filter.getParameter (fFeedbackLeft)));
+    EXPECT_EQ (filter.getParameter (fFeedbackLeft), 0.0f);   // infinite as a float: counts as absent
 
     filter.setParameter (fDelayLeft, 0.5f);
     EXPECT_NE (documentOf ([this] { juce::MemoryBlock b; filter.getProgramState (b); return b; }()).find ("fDelayLeft=\"0.5\""),

@@ -120,8 +120,7 @@ TEST_F (EchoPlacement, PreDelayAddsToTheDelay)
 
 TEST_F (EchoPlacement, SyncedEchoFollowsTheHostTempo)
 {
-    // An eighth note: 0.25 s at 120 BPM, 0.3 s at 100 BPM. The first block
-    // still runs on the free time; the click is read back at the synced one.
+    // An eighth note: 0.25 s at 120 BPM, 0.3 s at 100 BPM, from the first block.
     struct Case { double bpm; double seconds; };
     for (const auto& c : { Case { 120.0, 0.25 }, Case { 100.0, 0.3 } })
     {
@@ -136,16 +135,16 @@ TEST_F (EchoPlacement, SyncedEchoFollowsTheHostTempo)
 
 TEST_F (EchoPlacement, PingPongHoldsTheLeftLineBackByHalfItsDelay)
 {
-    // The click comes after the first blocks: the switch reaches the
-    // pre-delay one block after it was read.
-    const int click = 4096;
-    const auto out = render (48000, cleanLines + "--param fPingPongModeButton=1 --param fDelayLeft=0.2 --param fDelayRight=0.2",
-                             48000, click);
-    ASSERT_EQ (out.size(), 2u);
-    const auto left = echoes (out[0], click), right = echoes (out[1], click);
-    ASSERT_GE (left.size(), 1u);
-    ASSERT_GE (right.size(), 1u);
-    EXPECT_EQ (right[0], click + 9600u);
-    EXPECT_EQ (left[0], click + 9600u + 4800u);
+    // Ping-pong set before the audio holds from the first sample: a click in
+    // the first block gives one echo per side, none at the left delay alone
+    // (the pre-delay must not run at its free time for a block).
+    for (const size_t click : { (size_t) 100, (size_t) 4096 })
+    {
+        const auto out = render (48000, cleanLines + "--param fPingPongModeButton=1 --param fDelayLeft=0.2 --param fDelayRight=0.2",
+                                 48000, (int) click);
+        ASSERT_EQ (out.size(), 2u);
+        EXPECT_EQ (echoes (out[0], click), std::vector<size_t> { click + 9600u + 4800u }) << click;
+        EXPECT_EQ (echoes (out[1], click), std::vector<size_t> { click + 9600u }) << click;
+    }
 }
 }

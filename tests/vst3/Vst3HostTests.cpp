@@ -1,6 +1,6 @@
 // The VST3 bundle in JUCE's VST3 hosting, side by side with the VST 2.4 module in
 // qv_hostlib: the same parameters, programs, value texts and samples; parameter changes at
-// their sample offsets; state as the program chunk's text, refused when it is not one, and
+// their sample offsets; state as the bank chunk's text with the chosen program, refused when it is not one, and
 // a VST 2 state from a host's old project loaded as the module's effSetChunk loads it.
 #include "tests/vst3/Vst3TestSupport.h"
 #include "host/PluginInstance.h"
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P (Hosts, Vst3HostTransport,
 //==============================================================================
 // State
 
-TEST_F (Vst3Host, StateIsTheProgramChunksTextAndComesBackWhole)
+TEST_F (Vst3Host, StateIsTheBankChunksTextWithTheChosenProgramAndComesBackWhole)
 {
     ParamChanges changes;
     setBoth ({ { ParameterTable::fDelayLeft, 0.3125f }, { ParameterTable::fPingPongModeButton, 1.0f },
@@ -420,10 +420,11 @@ TEST_F (Vst3Host, StateIsTheProgramChunksTextAndComesBackWhole)
     vst3->instance->prepareToPlay (rate, block);
     processVst3 (channels, channels, block, &changes, nullptr);
 
-    // The component's state is the VST 2.4 module's program chunk text, byte for byte.
+    // The component's state is the VST 2.4 module's bank chunk text, byte for byte, with
+    // the chosen program's number.
     const std::string text = stateText (*vst3);
-    EXPECT_EQ (text, documentText (vst2->getChunk (true)));
-    EXPECT_EQ (text.rfind ("<QV-DELAY_TX_PRESET Version=\"1.1.0\"", 0), 0u) << text;
+    EXPECT_EQ (text, sessionText (vst2->getChunk (false), 0));
+    EXPECT_EQ (text.rfind ("<QV-DELAY_TX_BANK CurrentProgram=\"0\" Version=\"1.1.0\"", 0), 0u) << text.substr (0, 80);
 
     // Through JUCE's own state handling into a second instance: the same state and values.
     juce::MemoryBlock saved;
@@ -445,9 +446,17 @@ TEST_F (Vst3Host, BadStateIsRefusedAndChangesNothing)
     processVst3 (channels, channels, block, &changes, nullptr);
     const std::string before = stateText (*vst3);
 
-    const std::string good = before;
     const auto bankChunk = vst2->getChunk (false);
     const auto programChunk = vst2->getChunk (true);
+    const std::string good = documentText (programChunk);
+    const std::string session = sessionText (bankChunk, 0);
+    const auto withProgram = [&] (const std::string& number)
+    {
+        std::string text = session;
+        const std::string mark = "CurrentProgram=\"0\"";
+        text.replace (text.find (mark), mark.size(), "CurrentProgram=\"" + number + "\"");
+        return std::vector<uint8_t> (text.begin(), text.end());
+    };
     auto truncatedVstW = vst2HostState (bankChunk, true, vst2->uniqueId(), 128);
     truncatedVstW.resize (truncatedVstW.size() / 2);
     auto programInBankFrame = vst2HostState (programChunk, true, vst2->uniqueId(), 128);
@@ -459,7 +468,11 @@ TEST_F (Vst3Host, BadStateIsRefusedAndChangesNothing)
         { "not XML", { 'h', 'e', 'l', 'l', 'o' } },
         { "another root", std::vector<uint8_t> (good.begin(), good.end()) },
         { "cut short", std::vector<uint8_t> (good.begin(), good.begin() + (long) good.size() / 2) },
-        { "the bank document", std::vector<uint8_t> (bankChunk.begin() + 8, bankChunk.end()) },
+        { "the bank document without the chosen program", std::vector<uint8_t> (bankChunk.begin() + 8, bankChunk.end()) },
+        { "a bank choosing program 128", withProgram ("128") },
+        { "a bank choosing program -1", withProgram ("-1") },
+        { "a bank choosing no number", withProgram ("seven") },
+        { "a bank choosing an empty number", withProgram ("") },
         { "VstW cut short", truncatedVstW },
         { "VstW bank frame around a program", programInBankFrame },
         { "VstW without a chunk magic", wrongMagic },
@@ -507,7 +520,7 @@ TEST_F (Vst3Host, AVst2StateFromAnOldProjectLoadsAsEffSetChunkDoes)
 
         for (int i = 0; i < ParameterTable::numParameters; ++i)
             EXPECT_EQ (fresh->controller->getParamNormalized ((ParamID) i), reopened->getParameter (i)) << c.name << " " << i;
-        EXPECT_EQ (stateText (*fresh), documentText (reopened->getChunk (true))) << c.name;
+        EXPECT_EQ (stateText (*fresh), sessionText (reopened->getChunk (false), reopened->currentProgram())) << c.name;
         for (int p = 0; p < 128; ++p)
             EXPECT_EQ (fresh->instance->getProgramName (p).toStdString(), reopened->programNameIndexed (p).value_or ("?")) << c.name << " " << p;
     }
@@ -593,6 +606,36 @@ TEST_F (Vst3Host, TheStarterPresetsComeAsVstPresetFiles)
         ASSERT_EQ (vst3->component->setState (&in), kResultOk);
         for (int i = 0; i < ParameterTable::numParameters; ++i)
             EXPECT_EQ (vst3->controller->getParamNormalized ((ParamID) i), reference->getParameter (i)) << i;
-        EXPECT_EQ (stateText (*vst3), documentText (reference->getChunk (true)));
+        EXPECT_EQ (stateText (*vst3), sessionText (reference->getChunk (false), reference->currentProgram()));
+    }
+}
+
+// The time mode (fade, glide) travels in the state as the program chunk's
+// timeMode attribute: a project saved with it reopens with it, and one saved
+// before it existed opens in jump with the state it always had.
+TEST_F (Vst3Host, TheTimeModeComesBackWithTheStateAndAnOldStateBringsJump)
+{
+    auto first = loadVst3 (rate, block);
+    ASSERT_NE (first->instance, nullptr);
+    const std::string jumpText = stateText (*first);
+    ASSERT_EQ (jumpText.find ("timeMode"), std::string::npos);
+
+    for (const char* mode : { "fade", "glide" })
+    {
+        std::string text = jumpText;
+        text.insert (text.size() - 2, std::string (" timeMode=\"") + mode + "\"");
+        MemoryStream in (text);
+        ASSERT_EQ (first->component->setState (&in), kResultOk) << mode;
+        const std::string saved = stateText (*first);
+        EXPECT_EQ (saved, text) << mode;
+
+        auto reopened = loadVst3 (rate, block);
+        MemoryStream again (saved);
+        ASSERT_EQ (reopened->component->setState (&again), kResultOk) << mode;
+        EXPECT_EQ (stateText (*reopened), saved) << mode;
+
+        MemoryStream old (jumpText);
+        ASSERT_EQ (reopened->component->setState (&old), kResultOk) << mode;
+        EXPECT_EQ (stateText (*reopened), jumpText) << mode;
     }
 }

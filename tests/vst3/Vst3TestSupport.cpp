@@ -49,6 +49,33 @@ std::string documentText (const std::vector<uint8_t>& chunk)
     return text.substr (0, text.find ('\0'));
 }
 
+std::string sessionText (const std::vector<uint8_t>& bankChunk, int currentProgram)
+{
+    std::string text = documentText (bankChunk);
+    const std::string root = "<QV-DELAY_TX_BANK";
+    if (text.compare (0, root.size(), root) != 0)
+        return {};
+    return text.insert (root.size(), " CurrentProgram=\"" + std::to_string (currentProgram) + "\"");
+}
+
+tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParameterChanges* changes)
+{
+    std::vector<float> left ((size_t) std::max (frames, 1)), right ((size_t) std::max (frames, 1));
+    float* channels[2] = { left.data(), right.data() };
+    Vst::AudioBusBuffers inputs, outputs;
+    inputs.numChannels = outputs.numChannels = 2;
+    inputs.channelBuffers32 = outputs.channelBuffers32 = channels;
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.inputParameterChanges = changes;
+    return processor.process (data);
+}
+
 namespace
 {
     void putBigEndian (std::vector<uint8_t>& out, uint32_t v)

@@ -180,6 +180,13 @@ std::unique_ptr<LoadedVst3> loadVst3 (double sampleRate = 48000.0, int blockSize
 /** The VST 2.4 module's program chunk document text (the chunk without its envelope). */
 std::string documentText (const std::vector<uint8_t>& chunk);
 
+/** The VST3 state a session keeps: the VST 2.4 module's bank chunk document with the
+    chosen program's number as the root's CurrentProgram attribute. */
+std::string sessionText (const std::vector<uint8_t>& bankChunk, int currentProgram);
+
+/** One block of silence straight into the component, with these changes. */
+tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParameterChanges* changes);
+
 /** A state as hosts keep it from a VST 2 plug-in: 'VstW', its header, then an fxb bank
     chunk or an fxp program chunk around the module's chunk. */
 std::vector<uint8_t> vst2HostState (const std::vector<uint8_t>& chunk, bool isBank, int32_t uniqueId, int32_t numPrograms);
