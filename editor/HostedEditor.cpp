@@ -29,6 +29,12 @@ public:
             HostWindowOps::get().bringHostFrameToFront (peer->getNativeHandle());
     }
 
+    void resized() override
+    {
+        ScaledEditorWindow::resized();
+        owner.rememberShownSize();   // the size the host's thread reads
+    }
+
 protected:
     void askHostForSize (int newStep, int width, int height) override
     {

@@ -183,6 +183,17 @@ TEST_F (HostedEditorTest, TheHostsScaleSizesTheOpeningAndWaitsForRoomWhileOpen)
 
         EXPECT_TRUE (editor->setHostScale (2.0));
         EXPECT_EQ (reportedSize(), Size (1050, 624));
+
+        // Made but not yet in the host's window (as a CLAP host does it): the
+        // scale is taken at once and the size follows.
+        ASSERT_TRUE (editor->create());
+        EXPECT_TRUE (editor->setHostScale (1.0));
+        EXPECT_EQ (reportedSize(), Size (525, 312));
+        EXPECT_TRUE (editor->setHostScale (2.0));
+        EXPECT_EQ (reportedSize(), Size (1050, 624));
+        EXPECT_TRUE (host.resizes.empty()) << "nothing to resize before the window is the host's";
+        editor->close();
+
         ASSERT_TRUE (editor->open (parentHandle()));
         EXPECT_EQ (xSize(), Size (1050, 624));
         EXPECT_TRUE (host.resizes.empty()) << "opened at the size asked for: nothing to resize";
