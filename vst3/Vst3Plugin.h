@@ -3,6 +3,7 @@
 #include "core/AudioFilterBase.h"
 #include "core/BlockDriver.h"
 #include "core/FilterNativeCallbacks.h"
+#include "core/GestureTracker.h"
 #include "core/HostPosition.h"
 #include "processor/ParameterTable.h"
 
@@ -57,7 +58,8 @@ class Vst3Plugin final : public Steinberg::Vst::IComponent,
                          public Steinberg::Vst::IAudioProcessor,
                          public Steinberg::Vst::IEditController,
                          public Steinberg::Vst::IUnitInfo,
-                         public FilterNativeCallbacks
+                         public FilterNativeCallbacks,
+                         private GestureTracker::Sink
 {
 public:
     Vst3Plugin();
@@ -230,9 +232,13 @@ private:
     std::mutex hostCallMutex;
     std::vector<HostCall> waitingCalls, deliveringCalls;
 
-    // The editor's open gesture: its parameters in the order first written; message thread.
-    int gestureDepth = 0;
-    std::vector<int> gestureParameters;
+    // The editor's gestures, each change outside one an edit of its own; message thread.
+    GestureTracker gestures { ParameterTable::numParameters, GestureTracker::Outside::ownEdit };
+
+    // GestureTracker::Sink: the editor's gestures as edits for the host.
+    void begin (int index) override { queueHostCall ({ HostCall::Kind::beginEdit, (Steinberg::uint32) index, 0.0 }); }
+    void value (int index, double v) override { queueHostCall ({ HostCall::Kind::performEdit, (Steinberg::uint32) index, v }); }
+    void end (int index) override { queueHostCall ({ HostCall::Kind::endEdit, (Steinberg::uint32) index, 0.0 }); }
 
     std::mutex viewMutex;
     Vst3View* view = nullptr;
