@@ -1,7 +1,6 @@
 #include "vst3/Vst3Plugin.h"
 #include "vst3/Vst3Identity.h"
 #include "vst3/Vst3State.h"
-#include "vst3/Vst3View.h"
 #include "core/MessageThread.h"
 #include "core/StateEnvelope.h"
 #include "editor/DemoEditorComponent.h"
@@ -186,7 +185,7 @@ FUnknown* Vst3Plugin::create()
     }
 }
 
-DemoJuceFilter& Vst3Plugin::getProcessor() noexcept
+AudioFilterBase& Vst3Plugin::viewProcessor()
 {
     return *processor;
 }
@@ -1001,11 +1000,11 @@ IPlugView* PLUGIN_API Vst3Plugin::createView (FIDString name)
     }
 }
 
-void Vst3Plugin::viewClosed (Vst3View* closing)
+void Vst3Plugin::viewClosed (Vst3View& closing)
 {
     const std::lock_guard<std::mutex> lock (viewMutex);
 
-    if (view == closing)
+    if (view == &closing)
         view = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "vst3/Vst3Base.h"
+#include "vst3/Vst3View.h"
 #include "core/AudioFilterBase.h"
 #include "core/BlockDriver.h"
 #include "core/FilterNativeCallbacks.h"
@@ -13,7 +14,6 @@
 #include <vector>
 
 class DemoJuceFilter;
-class Vst3View;
 
 /** The plug-in as one VST3 component that is its own edit controller: the
     host finds IEditController on the component and asks for no separate
@@ -59,7 +59,8 @@ class Vst3Plugin final : public Steinberg::Vst::IComponent,
                          public Steinberg::Vst::IEditController,
                          public Steinberg::Vst::IUnitInfo,
                          public FilterNativeCallbacks,
-                         private GestureTracker::Sink
+                         private GestureTracker::Sink,
+                         private Vst3ViewOwner
 {
 public:
     Vst3Plugin();
@@ -155,8 +156,6 @@ public:
         thread, which must be one the host calls the controller on. */
     void deliverHostCalls();
 
-    DemoJuceFilter& getProcessor() noexcept;
-    void viewClosed (Vst3View* view);
 
 private:
     struct HostCall
@@ -239,6 +238,12 @@ private:
     void begin (int index) override { queueHostCall ({ HostCall::Kind::beginEdit, (Steinberg::uint32) index, 0.0 }); }
     void value (int index, double v) override { queueHostCall ({ HostCall::Kind::performEdit, (Steinberg::uint32) index, v }); }
     void end (int index) override { queueHostCall ({ HostCall::Kind::endEdit, (Steinberg::uint32) index, 0.0 }); }
+
+    // Vst3ViewOwner
+    Steinberg::FUnknown& viewOwnerObject() override { return *static_cast<Steinberg::Vst::IComponent*> (this); }
+    AudioFilterBase& viewProcessor() override;
+    void viewHostTurn() override { deliverHostCalls(); }
+    void viewClosed (Vst3View& closing) override;
 
     std::mutex viewMutex;
     Vst3View* view = nullptr;
