@@ -1,27 +1,35 @@
 #pragma once
 #include "clap/ClapAbi.h"
+#include "editor/HostedEditor.h"
 #include <cstdint>
-#include <memory>
+#include <functional>
 
-class ClapInstance;
-class ClapEditorWindow;
-class ClapHostFds;
+class AudioFilterBase;
 
 /** The editor of one CLAP instance inside the host's window (X11 on Linux,
-    Win32 on Windows; embedded, never floating). The host's gui calls come
-    on its main thread. On Linux, where the host offers timer-support and
-    posix-fd-support, the editor runs on that thread too: the host watches
-    JUCE's descriptors (its message queue, its X connection) and reports
-    them ready, and the host's timer runs their handlers as well. Without
-    them the module's own message thread runs it, as in the other front
-    doors. While it exists, a timer registered with the host (timer-support,
-    where offered) brings the instance's main-thread work to the host's
-    main thread even for a host that does not answer request_callback. */
-class ClapEditorHost
+    Win32 on Windows; embedded, never floating): the hosted editor on the
+    CLAP host's extensions. The host's gui calls come on its main thread.
+    On Linux, where the host offers timer-support and posix-fd-support, the
+    editor runs on that thread too: the host watches JUCE's descriptors and
+    its timer runs their handlers. Without them the module's own message
+    thread runs it, as in the other front doors. While it exists, a timer
+    registered with the host (timer-support, where offered) brings the
+    instance's main-thread work to the host's main thread even for a host
+    that does not answer request_callback. */
+class ClapEditorHost final : private EditorHostSide
 {
 public:
-    explicit ClapEditorHost (ClapInstance& owner);
-    ~ClapEditorHost();
+    /** What the editor uses of the host, as the instance found it at init. */
+    struct HostExtensions
+    {
+        const clap::Host* host = nullptr;
+        const clap::HostTimerSupport* timers = nullptr;
+        const clap::HostPosixFdSupport* fds = nullptr;
+        const clap::HostGui* gui = nullptr;
+    };
+
+    ClapEditorHost (AudioFilterBase& processor, const HostExtensions& extensions, std::function<void()> mainThreadWork);
+    ~ClapEditorHost() override;
 
     static bool isApiSupported (const char* api, bool isFloating) noexcept;
     static const char* preferredApi() noexcept;
@@ -48,13 +56,17 @@ public:
     void onFd (int fd, uint32_t flags);
 
 private:
-    ClapInstance& instance;
-    std::unique_ptr<ClapEditorWindow> window;
-    /** Asks the host, on its main thread, for the room a new scale needs. */
-    void deliverResize();
+    // EditorHostSide, on the host's main thread.
+    bool requestResize (int width, int height) override;
+    bool offersEventLoop() override;
+    bool watchFd (int fd) override;
+    void unwatchFd (int fd) override;
+    bool startTimer (int periodMs) override;
+    void stopTimer() override;
+    void onHostTimer() override { mainThreadWork(); }
 
-    std::unique_ptr<ClapHostFds> hostFds;   // while the host's loop runs the editor
-    bool acquired = false;
+    const HostExtensions host;
+    const std::function<void()> mainThreadWork;
     clap::Id timerId = clap::invalidId;
-    int hostStep = 0;   // the host's scale in percent, 0 until it gives one
+    HostedEditor editor;
 };

@@ -199,23 +199,13 @@ namespace
             if (! ClapEditorHost::isApiSupported (api, isFloating) || ! instance.onHostMainThread())
                 return false;
 
-            auto& slot = instance.editorSlot();
-            slot.reset();
-            slot = std::make_unique<ClapEditorHost> (instance);
-
-            if (! slot->create())
-            {
-                slot.reset();
-                return false;
-            }
-
-            return true;
+            return instance.createEditor();
         });
     }
 
     void QV_CLAPCALL guiDestroy (const Plugin* p)
     {
-        guarded ([&] { instanceOf (p).editorSlot().reset(); });
+        guarded ([&] { instanceOf (p).destroyEditor(); });
     }
 
     template <typename Fn>
@@ -298,7 +288,7 @@ namespace
             // Timers and change messages run on the message thread; deleting
             // there means none of them is running on this instance meanwhile.
             auto* instance = &instanceOf (p);
-            instance->editorSlot().reset();
+            instance->destroyEditor();
             MessageThread::callSync ([instance] { delete instance; });
             MessageThread::release();
         });

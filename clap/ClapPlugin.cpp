@@ -3,11 +3,11 @@
 #include "clap/ClapPlugin.h"
 #include "clap/ClapEditor.h"
 #include "clap/ClapPresets.h"
-#include "clap/ClapValueText.h"
 #include "core/MessageThread.h"
-#include "core/StateEnvelope.h"
+#include "core/ProgramDocument.h"
+#include "core/TailFrames.h"
+#include "processor/ParameterText.h"
 #include "dsp/qDelaySyncCS.h"
-#include "editor/DemoEditorComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,23 +45,14 @@ ClapInstance::ClapInstance (const Host* host, const PluginDescriptor* descriptor
     record.desc = descriptor;
     record.plugin_data = this;
 
-    filter = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
     // The host is told each parameter's range (params.get_info): no value
     // outside it is kept, from events, flushes, states or presets.
     filter->setValueRange (ValuePolicy::Range::declared);
-    filter->numInputChannels = 2;
-    filter->numOutputChannels = 2;
-    filter->attachHost (this);
-    driver = std::make_unique<BlockDriver> (*filter);
-    gestureParameters.reserve (ParameterTable::numParameters);
 }
 
 ClapInstance::~ClapInstance()
 {
     editorHost.reset();
-    filter->attachHost (nullptr);
-    driver.reset();
-    filter.reset();
 }
 
 bool ClapInstance::init()
@@ -89,6 +80,26 @@ bool ClapInstance::init()
         hostTail = nullptr;
 
     return true;
+}
+
+bool ClapInstance::createEditor()
+{
+    editorHost.reset();
+    editorHost = std::make_unique<ClapEditorHost> (*filter, ClapEditorHost::HostExtensions { hostRecord, hostTimers, hostFds, hostGui },
+                                                   [this] { runMainThreadWork(); });
+
+    if (! editorHost->create())
+    {
+        editorHost.reset();
+        return false;
+    }
+
+    return true;
+}
+
+void ClapInstance::destroyEditor()
+{
+    editorHost.reset();
 }
 
 bool ClapInstance::onHostMainThread() const
@@ -224,8 +235,9 @@ void ClapInstance::watchTailInputs() noexcept
 
     // Written by this thread alone, inside the blocks just run.
     auto& engine = filter->getEngine();
-    const float now[6] = { engine.getDelayTimeLeft(), engine.getDelayTimeRight(), engine.getPreDelayTimeLeft(),
-                           engine.getPreDelayTimeRight(), engine.getFeedbackLeft(), engine.getFeedbackRight() };
+    const float now[7] = { engine.getDelayTimeLeft(), engine.getDelayTimeRight(), engine.getPreDelayTimeLeft(),
+                           engine.getPreDelayTimeRight(), engine.getFeedbackLeft(), engine.getFeedbackRight(),
+                           engine.isBypassed() ? 1.0f : 0.0f };
 
     if (std::memcmp (now, tailInputs, sizeof now) == 0)
         return;
@@ -331,9 +343,9 @@ void ClapInstance::pushOutputEvents (const OutputEvents* out) noexcept
     if (out == nullptr || out->try_push == nullptr || outgoing.empty())
         return;
 
-    outgoing.take ([out] (const ClapEventQueue::Event& e)
+    outgoing.take ([out] (const OutgoingEvent& e)
     {
-        if (e.kind == ClapEventQueue::Event::Kind::value)
+        if (e.kind == OutgoingEvent::Kind::value)
         {
             EventParamValue v {};
             v.header = { (uint32_t) sizeof v, 0, coreEventSpace, eventParamValue, 0 };
@@ -348,8 +360,8 @@ void ClapInstance::pushOutputEvents (const OutputEvents* out) noexcept
 
         EventParamGesture g {};
         g.header = { (uint32_t) sizeof g, 0, coreEventSpace,
-                     (uint16_t) (e.kind == ClapEventQueue::Event::Kind::gestureBegin ? eventParamGestureBegin
-                                                                                     : eventParamGestureEnd), 0 };
+                     (uint16_t) (e.kind == OutgoingEvent::Kind::gestureBegin ? eventParamGestureBegin
+                                                                             : eventParamGestureEnd), 0 };
         g.param_id = e.param;
         return out->try_push (out, &g.header);
     });
@@ -366,30 +378,21 @@ void ClapInstance::reportParameterChange (int index, float given)
         return;
 
     filter->setParameter (index, value);
-
-    if (gestureDepth > 0 && std::find (gestureParameters.begin(), gestureParameters.end(), index) == gestureParameters.end())
-    {
-        gestureParameters.push_back (index);
-        queueEvent ({ ClapEventQueue::Event::Kind::gestureBegin, (uint32_t) index, 0.0 });
-    }
-
-    queueEvent ({ ClapEventQueue::Event::Kind::value, (uint32_t) index, (double) value });
+    gestures.changed (index, (double) value, *this);
 }
 
 void ClapInstance::beginParameterGesture()
 {
-    ++gestureDepth;
+    gestures.begin();
 }
 
 void ClapInstance::endParameterGesture()
 {
-    if (gestureDepth == 0 || --gestureDepth > 0)
+    const bool closing = gestures.inGesture();
+    gestures.end (*this);
+
+    if (! closing || gestures.inGesture())
         return;
-
-    for (const int index : gestureParameters)
-        queueEvent ({ ClapEventQueue::Event::Kind::gestureEnd, (uint32_t) index, 0.0 });
-
-    gestureParameters.clear();
 
     // The session changed; the host hears of it on its main thread.
     dirtyPending = true;
@@ -397,9 +400,11 @@ void ClapInstance::endParameterGesture()
         hostRecord->request_callback (hostRecord);
 }
 
-void ClapInstance::queueEvent (const ClapEventQueue::Event& event)
+void ClapInstance::queueEvent (const OutgoingEvent& event)
 {
-    outgoing.push (event);
+    // A full queue drops values first, never a gesture's end.
+    outgoing.push (event, event.kind == OutgoingEvent::Kind::gestureEnd ? decltype (outgoing)::Priority::closing
+                                                                        : decltype (outgoing)::Priority::ordinary);
 
     // Any thread may ask for a flush; the host then calls params.flush (or
     // takes the events with its next process).
@@ -466,7 +471,7 @@ bool ClapInstance::valueToText (Id id, double value, char* buffer, uint32_t capa
     if (! ParameterTable::isValidIndex ((int) id) || buffer == nullptr || capacity == 0 || ! std::isfinite (value))
         return false;
 
-    const auto text = ClapValueText::toText ((int) id, value, [this] (int i) { return filter->getParameter (i); });
+    const auto text = ParameterText::toText ((int) id, value, [this] (int i) { return filter->getParameter (i); });
     copyText (buffer, capacity, text.toRawUTF8());
     return true;
 }
@@ -476,7 +481,7 @@ bool ClapInstance::textToValue (Id id, const char* text, double& value)
     if (! ParameterTable::isValidIndex ((int) id) || text == nullptr)
         return false;
 
-    return ClapValueText::fromText ((int) id, juce::String::fromUTF8 (text), [this] (int i) { return filter->getParameter (i); },
+    return ParameterText::fromText ((int) id, juce::String::fromUTF8 (text), [this] (int i) { return filter->getParameter (i); },
                                     value);
 }
 
@@ -488,14 +493,13 @@ bool ClapInstance::saveState (const OStream& stream)
     if (stream.write == nullptr)
         return false;
 
-    juce::MemoryBlock chunk;
-    filter->getProgramState (chunk);
+    const auto saved = ProgramDocument::save (*filter);
 
-    const uint8_t* text = nullptr;
-    size_t length = 0;
-
-    if (! StateEnvelope::unwrap (chunk.getData(), chunk.getSize(), text, length))
+    if (! saved.ok())
         return false;
+
+    const uint8_t* text = saved.data();
+    size_t length = saved.size();
 
     while (length > 0)
     {
@@ -537,37 +541,10 @@ bool ClapInstance::loadState (const IStream& stream)
 
 bool ClapInstance::loadProgram (const uint8_t* data, size_t size)
 {
-    // A VST program chunk (the same document in its envelope) is taken as it
-    // is; otherwise the bytes are the document, up to a first zero byte.
-    juce::MemoryBlock chunk;
-    const uint8_t* text = nullptr;
-    size_t length = 0;
-
-    if (size > (size_t) std::numeric_limits<int>::max() - 16)
+    // A VST program chunk (the same document in its envelope) or the
+    // document; what the processor refuses changes nothing.
+    if (! ProgramDocument::loadProgram (*filter, data, size))
         return false;
-
-    if (StateEnvelope::unwrap (data, size, text, length))
-    {
-        chunk.replaceAll (data, size);
-    }
-    else
-    {
-        length = data != nullptr ? (size_t) (std::find (data, data + size, (uint8_t) 0) - data) : 0;
-
-        if (length == 0)
-            return false;
-
-        StateEnvelope::wrap (data, length, chunk);
-    }
-
-    // What the processor would refuse as a program chunk is refused here,
-    // and nothing changes.
-    const auto document = AudioFilterBase::readXmlChunk (chunk.getData(), (int) chunk.getSize());
-
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
-        return false;
-
-    filter->setProgramState (chunk.getData(), (int) chunk.getSize());
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (hostRecord, paramRescanValues);
@@ -606,30 +583,6 @@ bool ClapInstance::loadPreset (uint32_t kind, const char* location, const char* 
 //==============================================================================
 uint32_t ClapInstance::tailFrames()
 {
-    constexpr uint32_t infinite = (uint32_t) std::numeric_limits<int32_t>::max();
-    double seconds = 0.0;
-
-    {
-        // What the engine was last set to; the editor reads it the same way.
-        const juce::ScopedLock sl (filter->processLock);
-        auto& engine = filter->getEngine();
-        const float delays[2] = { engine.getDelayTimeLeft(), engine.getDelayTimeRight() };
-        const float preDelays[2] = { engine.getPreDelayTimeLeft(), engine.getPreDelayTimeRight() };
-        const float feedbacks[2] = { engine.getFeedbackLeft(), engine.getFeedbackRight() };
-
-        for (int line = 0; line < 2; ++line)
-        {
-            const double d = delays[line], f = std::abs ((double) feedbacks[line]);
-
-            if (! std::isfinite (d) || ! std::isfinite ((double) preDelays[line]) || ! (f < 0.999))
-                return infinite;
-
-            // Repeats until they are 100 dB down.
-            const double repeats = f > 0.0 ? std::ceil (std::log (1.0e-5) / std::log (f)) : 1.0;
-            seconds = std::max (seconds, (double) preDelays[line] + d * (repeats + 1.0));
-        }
-    }
-
-    const double frames = std::ceil (seconds * activeSampleRate);
-    return frames >= (double) infinite ? infinite : (uint32_t) frames;
+    // The processor's one answer, in this format's frames.
+    return ::tailFrames (filter->getTailSeconds(), activeSampleRate, (uint32_t) std::numeric_limits<int32_t>::max());
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "clap/ClapAbi.h"
-#include "clap/ClapEventQueue.h"
 #include "core/BlockDriver.h"
+#include "editor/ProductInstance.h"
 #include "core/FilterNativeCallbacks.h"
+#include "core/GestureTracker.h"
 #include "core/HostPosition.h"
+#include "core/HostThreadQueue.h"
 #include "processor/DemoJuceFilter.h"
 
 #include <atomic>
@@ -30,7 +32,8 @@ class ClapEditorHost;
     host calls that must come on the main thread (state.mark_dirty) wait
     for on_main_thread, asked for with request_callback, or for the timer
     the editor registers with the host. */
-class ClapInstance final : public FilterNativeCallbacks
+class ClapInstance final : public FilterNativeCallbacks,
+                           private GestureTracker::Sink
 {
 public:
     ClapInstance (const clap::Host* host, const clap::PluginDescriptor* descriptor);
@@ -89,16 +92,10 @@ public:
     void runMainThreadWork();
 
     ClapEditorHost* editor() noexcept { return editorHost.get(); }
-    std::unique_ptr<ClapEditorHost>& editorSlot() noexcept { return editorHost; }
 
-    /** The host's extensions, as found at init (null when not offered). */
-    const clap::HostParams* hostParams = nullptr;
-    const clap::HostState* hostState = nullptr;
-    const clap::HostThreadCheck* hostThreadCheck = nullptr;
-    const clap::HostTimerSupport* hostTimers = nullptr;
-    const clap::HostPosixFdSupport* hostFds = nullptr;
-    const clap::HostTail* hostTail = nullptr;
-    const clap::HostGui* hostGui = nullptr;
+    /** Makes the editor (gui.create): false, with none left, when there is none. */
+    bool createEditor();
+    void destroyEditor();
 
     /** The transport as a HostPosition; public so it can be checked alone. */
     static void convertTransport (const clap::EventTransport& transport, HostPosition& position) noexcept;
@@ -114,7 +111,23 @@ private:
     /** Applies one input event; true when it was a parameter or transport event. */
     bool applyEvent (const clap::EventHeader& event) noexcept;
     void pushOutputEvents (const clap::OutputEvents* out) noexcept;
-    void queueEvent (const ClapEventQueue::Event& event);
+
+    /** A parameter event the editor causes, on its way to the host's next
+        process or params.flush. */
+    struct OutgoingEvent
+    {
+        enum class Kind : uint8_t { gestureBegin, value, gestureEnd };
+        Kind kind = Kind::value;
+        uint32_t param = 0;
+        double value = 0.0;
+    };
+
+    void queueEvent (const OutgoingEvent& event);
+
+    // GestureTracker::Sink: the editor's gestures as parameter events.
+    void begin (int index) override { queueEvent ({ OutgoingEvent::Kind::gestureBegin, (uint32_t) index, 0.0 }); }
+    void value (int index, double v) override { queueEvent ({ OutgoingEvent::Kind::value, (uint32_t) index, v }); }
+    void end (int index) override { queueEvent ({ OutgoingEvent::Kind::gestureEnd, (uint32_t) index, 0.0 }); }
     /** After a block: when what the tail depends on moved, the main thread
         works the tail out again (audio thread). */
     void watchTailInputs() noexcept;
@@ -122,8 +135,9 @@ private:
     clap::Plugin record {};
     const clap::Host* hostRecord;
 
-    std::unique_ptr<DemoJuceFilter> filter;
-    std::unique_ptr<BlockDriver> driver;
+    ProductInstance product { *this };
+    DemoJuceFilter* const filter = &product.processor();
+    BlockDriver* const driver = &product.driver();
     double activeSampleRate = 44100.0;
     int activeMaxFrames = 0;
     std::atomic<bool> active { false };
@@ -133,19 +147,27 @@ private:
     bool transportKnown = false;
     TempoMemory tempoMemory;
 
-    ClapEventQueue outgoing;
+    // The host's extensions, as found at init (null when not offered).
+    const clap::HostParams* hostParams = nullptr;
+    const clap::HostState* hostState = nullptr;
+    const clap::HostThreadCheck* hostThreadCheck = nullptr;
+    const clap::HostTimerSupport* hostTimers = nullptr;
+    const clap::HostPosixFdSupport* hostFds = nullptr;
+    const clap::HostTail* hostTail = nullptr;
+    const clap::HostGui* hostGui = nullptr;
+
+    HostThreadQueue<OutgoingEvent> outgoing;
     std::atomic<bool> dirtyPending { false };
 
-    // The engine's delay times, pre-delays and feedback after the last block
-    // (audio thread only), and the tail the host last heard of (main thread).
-    float tailInputs[6] {};
+    // The engine's delay times, pre-delays, feedback and bypass after the
+    // last block (audio thread only), and the tail the host last heard of
+    // (main thread).
+    float tailInputs[7] {};
     std::atomic<bool> tailCheckPending { false };
     uint32_t reportedTail = 0;
 
-    // The open gesture's parameters in the order they were first written
-    // (message thread only).
-    int gestureDepth = 0;
-    std::vector<int> gestureParameters;
+    // The editor's gestures (message thread only).
+    GestureTracker gestures { ParameterTable::numParameters };
 
     std::unique_ptr<ClapEditorHost> editorHost;
 };

@@ -17,6 +17,11 @@ void AudioFilterBase::setProgramState (const void* data, int sizeInBytes)
     setState (data, sizeInBytes);
 }
 
+bool AudioFilterBase::applyStateDocument (const ChunkElement&, bool)
+{
+    return false;
+}
+
 void AudioFilterBase::attachHost (FilterNativeCallbacks* callbacks) noexcept
 {
     hostCallbacks = callbacks;

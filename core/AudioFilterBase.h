@@ -60,6 +60,12 @@ public:
 
     virtual AudioFilterEditor* createEditor() = 0;
 
+    /** Seconds the processor goes on sounding once its input falls silent,
+        from what it is set to now; infinity for a tail without end. Every
+        format that asks for a tail hears this one answer (core/TailFrames.h
+        counts it in frames). Not on the audio thread. This one has none. */
+    virtual double getTailSeconds() { return 0.0; }
+
     virtual int getNumParameters() = 0;
     virtual juce::String getParameterName (int index) = 0;
     virtual float getParameter (int index) = 0;
@@ -77,6 +83,13 @@ public:
     virtual void getProgramState (juce::MemoryBlock& destination);
     virtual void setState (const void* data, int sizeInBytes) = 0;
     virtual void setProgramState (const void* data, int sizeInBytes);
+
+    /** Takes a state document already read from its chunk: the whole state
+        (wholeState) or the current program. True when it was taken; false,
+        and nothing changes, when it is no document of this processor's for
+        that use. The front doors load through ProgramDocument, which reads
+        the bytes once and reports this answer. This one takes none. */
+    virtual bool applyStateDocument (const ChunkElement& document, bool wholeState);
 
     /** Fills in the properties of one parameter; false when the index is no
         parameter or the processor gives none. */

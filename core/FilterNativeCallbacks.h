@@ -1,8 +1,9 @@
 #pragma once
 #include "core/HostPosition.h"
 
-/** The way back from a processor to whatever hosts it. The VST wrapper is the
-    one implementation; tests may provide their own. */
+/** The way back from a processor to whatever hosts it: each front door
+    implements it (the VST 2.4 wrapper, the VST3 component, the CLAP
+    instance, the LV2 instance), and tests may provide their own. */
 class FilterNativeCallbacks
 {
 public:

@@ -1,6 +1,7 @@
 #include "host/PresetFile.h"
 #include "host/HostError.h"
 #include "host/ReadWholeFile.h"
+#include "core/FxpReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,30 +12,13 @@ namespace qvhost
 
 namespace
 {
-    constexpr uint32_t fourChars (const char (&text)[5])
-    {
-        return ((uint32_t) (uint8_t) text[0] << 24) | ((uint32_t) (uint8_t) text[1] << 16)
-             | ((uint32_t) (uint8_t) text[2] << 8) | (uint32_t) (uint8_t) text[3];
-    }
-
-    constexpr uint32_t magicCcnK = fourChars ("CcnK");
-    constexpr uint32_t magicFPCh = fourChars ("FPCh");
-    constexpr uint32_t magicFBCh = fourChars ("FBCh");
-    constexpr uint32_t magicFxCk = fourChars ("FxCk");
-    constexpr uint32_t magicFxBk = fourChars ("FxBk");
-
-    // Offsets of the fields after the common part (magic, size, kind, version, id, version, count).
-    constexpr size_t commonHeaderSize = 28;
-    constexpr size_t bankReservedSize = 124;
+    using FxpReader::magicCcnK;
+    using FxpReader::magicFPCh;
+    using FxpReader::magicFBCh;
+    using FxpReader::bankReservedSize;
 
     // Far above any real preset; keeps a wrong file name from reading gigabytes into memory.
     constexpr uintmax_t largestFile = 256u * 1024u * 1024u;
-
-    uint32_t readBigEndian (const std::vector<uint8_t>& bytes, size_t at)
-    {
-        return ((uint32_t) bytes[at] << 24) | ((uint32_t) bytes[at + 1] << 16) | ((uint32_t) bytes[at + 2] << 8)
-             | (uint32_t) bytes[at + 3];
-    }
 
     void appendBigEndian (std::vector<uint8_t>& bytes, uint32_t value)
     {
@@ -101,68 +85,57 @@ PresetFile PresetFile::fromBytes (const std::vector<uint8_t>& bytes, const std::
 {
     const auto fail = [&source] (const std::string& why) { return HostError ("'" + source + "': " + why); };
     const size_t size = bytes.size();
+    FxpReader::Preset preset;
 
-    if (size < 4)
-        throw fail ("cut short: " + bytesText (size) + ", too few for a VST preset file");
-    const uint32_t magic = readBigEndian (bytes, 0);
-    if (magic != magicCcnK)
-        throw fail ("not a VST preset file: it begins with " + fourCharText (magic) + " where 'CcnK' belongs");
-    if (size < 12)
-        throw fail ("cut short: " + bytesText (size) + ", the file ends inside the preset header");
-
-    const uint32_t kindMagic = readBigEndian (bytes, 8);
-    if (kindMagic == magicFxCk || kindMagic == magicFxBk)
-        throw fail ("a preset that lists parameter values (" + fourCharText (kindMagic)
-                    + "); only presets that carry the plug-in's state chunk (FPCh, FBCh) can be loaded");
-    if (kindMagic != magicFPCh && kindMagic != magicFBCh)
-        throw fail ("unknown preset kind " + fourCharText (kindMagic) + " (expected 'FPCh' for a program or 'FBCh' for a bank)");
+    switch (FxpReader::read (bytes.data(), size, preset))
+    {
+        case FxpReader::Problem::none:
+            break;
+        case FxpReader::Problem::tooShortForMagic:
+            throw fail ("cut short: " + bytesText (size) + ", too few for a VST preset file");
+        case FxpReader::Problem::notPreset:
+            throw fail ("not a VST preset file: it begins with " + fourCharText (preset.magic) + " where 'CcnK' belongs");
+        case FxpReader::Problem::endsInHeader:
+            throw fail ("cut short: " + bytesText (size) + ", the file ends inside the preset header");
+        case FxpReader::Problem::parameterList:
+            throw fail ("a preset that lists parameter values (" + fourCharText (preset.kindCode)
+                        + "); only presets that carry the plug-in's state chunk (FPCh, FBCh) can be loaded");
+        case FxpReader::Problem::unknownKind:
+            throw fail ("unknown preset kind " + fourCharText (preset.kindCode)
+                        + " (expected 'FPCh' for a program or 'FBCh' for a bank)");
+        case FxpReader::Problem::headerCutShort:
+            throw fail ("cut short: " + bytesText (size) + ", but the " + (preset.isBank ? "FBCh" : "FPCh")
+                        + " header alone takes " + bytesText (preset.headerSize));
+        case FxpReader::Problem::byteCountBeyondEnd:
+            throw fail ("cut short: the header announces " + bytesText ((size_t) preset.byteCount + 8)
+                        + " but the file has " + bytesText (size));
+        case FxpReader::Problem::unknownVersion:
+            throw fail (std::string ("unknown ") + (preset.isBank ? "FBCh" : "FPCh") + " format version " + std::to_string (preset.formatVersion)
+                        + (preset.isBank ? " (1 and 2 are known)" : " (1 is known)"));
+        case FxpReader::Problem::emptyChunk:
+            throw fail ("the preset holds an empty state chunk");
+        case FxpReader::Problem::chunkCutShort:
+            throw fail ("cut short: the state chunk should have " + bytesText (preset.chunkSize) + " but only "
+                        + bytesText (preset.available) + " follow the header");
+        case FxpReader::Problem::bytesAfterChunk:
+            throw fail (bytesText (preset.available - preset.chunkSize)
+                        + " after the end of the state chunk; the file is not one preset");
+        case FxpReader::Problem::otherPlugin:
+            throw fail (FxpReader::describe (FxpReader::Problem::otherPlugin));
+    }
 
     PresetFile file;
-    file.fileKind = kindMagic == magicFBCh ? Kind::bank : Kind::program;
-    const size_t headerSize = file.isBank() ? bankHeaderSize : programHeaderSize;
-    const char* kindCode = file.isBank() ? "FBCh" : "FPCh";
-    if (size < headerSize)
-        throw fail ("cut short: " + bytesText (size) + ", but the " + kindCode + " header alone takes " + bytesText (headerSize));
+    file.fileKind = preset.isBank ? Kind::bank : Kind::program;
+    file.version = preset.formatVersion;
+    file.id = preset.pluginId;
+    file.fxVersion = preset.pluginVersion;
+    file.itemCount = preset.count;
+    file.current = preset.currentProgram;
 
-    // The size field counts everything after itself. A writer that left it 0 (or too small) is
-    // forgiven, since the chunk size says the same; one that promises more than is there means
-    // the file was cut.
-    const uint32_t declared = readBigEndian (bytes, 4);
-    if ((uintmax_t) declared + 8 > size)
-        throw fail ("cut short: the header announces " + bytesText ((size_t) declared + 8) + " but the file has "
-                    + bytesText (size));
+    if (! preset.isBank)
+        file.name.assign (preset.name, preset.nameLength);
 
-    file.version = (int32_t) readBigEndian (bytes, 12);
-    const bool versionKnown = file.isBank() ? (file.version == 1 || file.version == 2) : file.version == 1;
-    if (! versionKnown)
-        throw fail (std::string ("unknown ") + kindCode + " format version " + std::to_string (file.version)
-                    + (file.isBank() ? " (1 and 2 are known)" : " (1 is known)"));
-
-    file.id = (int32_t) readBigEndian (bytes, 16);
-    file.fxVersion = (int32_t) readBigEndian (bytes, 20);
-    file.itemCount = (int32_t) readBigEndian (bytes, 24);
-
-    if (file.isBank())
-    {
-        file.current = file.version >= 2 ? (int32_t) readBigEndian (bytes, commonHeaderSize) : 0;
-    }
-    else
-    {
-        const auto* nameStart = reinterpret_cast<const char*> (bytes.data() + commonHeaderSize);
-        file.name.assign (nameStart, strnlen (nameStart, nameFieldSize));
-    }
-
-    const uint32_t chunkSize = readBigEndian (bytes, headerSize - 4);
-    const size_t available = size - headerSize;
-    if (chunkSize == 0)
-        throw fail ("the preset holds an empty state chunk");
-    if (chunkSize > available)
-        throw fail ("cut short: the state chunk should have " + bytesText (chunkSize) + " but only "
-                    + bytesText (available) + " follow the header");
-    if (chunkSize < available)
-        throw fail (bytesText (available - chunkSize) + " after the end of the state chunk; the file is not one preset");
-
-    file.data.assign (bytes.begin() + (std::ptrdiff_t) headerSize, bytes.end());
+    file.data.assign (preset.chunk, preset.chunk + preset.chunkSize);
     return file;
 }
 

@@ -7,9 +7,10 @@
 #include "lv2/Lv2Transport.h"
 #include "core/BlockDriver.h"
 #include "core/MessageThread.h"
+#include "core/ProgramDocument.h"
 #include "core/StateEnvelope.h"
 #include "processor/DemoJuceFilter.h"
-#include "editor/DemoEditorComponent.h"
+#include "editor/ProductInstance.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -54,14 +55,9 @@ public:
             programStateUrid = uridMap->map (uridMap->handle, programStateKey);
         }
 
-        filter = std::make_unique<DemoJuceFilter> (&DemoEditorComponent::create);
         // The ports declare their ranges: no value outside them is kept,
         // from ports, the UI or a state.
         filter->setValueRange (ValuePolicy::Range::declared);
-        filter->numInputChannels = 2;
-        filter->numOutputChannels = 2;
-        filter->attachHost (this);
-        driver = std::make_unique<BlockDriver> (*filter);
 
         // The rate is fixed for the instance's life: the lines get their
         // length now, not on the audio thread.
@@ -79,9 +75,6 @@ public:
     ~Lv2Instance() override
     {
         editor.reset();
-        filter->attachHost (nullptr);
-        driver.reset();
-        filter.reset();
     }
 
     //==============================================================================
@@ -218,19 +211,13 @@ public:
                 applyNewPortValues();
         }
 
-        juce::MemoryBlock chunk;
-        filter->getProgramState (chunk);
+        // The document with its terminating zero.
+        const auto saved = ProgramDocument::save (*filter);
 
-        // The document inside the envelope, with its terminating zero (the
-        // first of the envelope's two).
-        const uint8_t* text = nullptr;
-        size_t length = 0;
-
-        if (! StateEnvelope::unwrap (chunk.getData(), chunk.getSize(), text, length)
-            || StateEnvelope::headerSize + length >= chunk.getSize())
+        if (! saved.ok())
             return LV2_STATE_ERR_UNKNOWN;
 
-        return store (handle, programStateUrid, text, length + 1, atomString,
+        return store (handle, programStateUrid, saved.data(), saved.size() + 1, atomString,
                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     }
 
@@ -259,20 +246,10 @@ public:
         const auto* text = static_cast<const char*> (value);
         const size_t length = strnlen (text, size);
 
-        if (length == 0)
+        // What the processor refuses changes nothing here either (not even
+        // which port values count as seen).
+        if (length == 0 || ! ProgramDocument::loadProgram (*filter, text, length))
             return LV2_STATE_ERR_UNKNOWN;
-
-        juce::MemoryBlock chunk;
-        StateEnvelope::wrap (text, length, chunk);
-
-        // What the processor would refuse changes nothing here either (not
-        // even which port values count as seen).
-        const auto document = AudioFilterBase::readXmlChunk (chunk.getData(), (int) chunk.getSize());
-
-        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
-            return LV2_STATE_ERR_UNKNOWN;
-
-        filter->setProgramState (chunk.getData(), (int) chunk.getSize());
 
         // The ports may still hold the values from before the restore: the
         // next block takes them as seen instead of applying them, so only
@@ -339,8 +316,9 @@ private:
     const double sampleRate;
     const bool hasUridMap;
 
-    std::unique_ptr<DemoJuceFilter> filter;
-    std::unique_ptr<BlockDriver> driver;
+    ProductInstance product { *this };
+    DemoJuceFilter* const filter = &product.processor();
+    BlockDriver* const driver = &product.driver();
 
     std::array<float*, 2> audioIn {}, audioOut {};
     const LV2_Atom_Sequence* transportPort = nullptr;

@@ -3,6 +3,8 @@
 #include "core/XmlAttributeIndex.h"
 #include "core/TimeModeText.h"
 #include "processor/BankAttributes.h"
+#include "processor/StateMigration.h"
+#include "dsp/EngineTail.h"
 #include "processor/ValueText.h"
 #include <cmath>
 #include <cstring>
@@ -285,12 +287,43 @@ void DemoJuceFilter::getState (juce::MemoryBlock& destination)
 
 void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
 {
-    auto element = readXmlChunk (data, sizeInBytes);
+    if (const auto element = readXmlChunk (data, sizeInBytes))
+        applyStateDocument (*element, false);
+}
 
-    if (element == nullptr || ! element->getTagName().equalsIgnoreCase (presetTag))
-        return;
+void DemoJuceFilter::setState (const void* data, int sizeInBytes)
+{
+    if (const auto element = readXmlChunk (data, sizeInBytes))
+        applyStateDocument (*element, true);
+}
 
-    const XmlAttributeIndex attributes (*element);
+bool DemoJuceFilter::applyStateDocument (const ChunkElement& document, bool wholeState)
+{
+    if (! document.getTagName().equalsIgnoreCase (wholeState ? bankTag : presetTag))
+        return false;
+
+    // A document of an older layout is read as the current one.
+    ChunkElement migrated;
+    const ChunkElement* current = &document;
+
+    if (StateMigration::isOlder (document))
+    {
+        migrated = document;
+        StateMigration::migrate (migrated);
+        current = &migrated;
+    }
+
+    if (wholeState)
+        applyBank (*current);
+    else
+        applyProgram (*current);
+
+    return true;
+}
+
+void DemoJuceFilter::applyProgram (const ChunkElement& element)
+{
+    const XmlAttributeIndex attributes (element);
 
     {
         const std::lock_guard<std::mutex> lock (textLock);
@@ -314,18 +347,13 @@ void DemoJuceFilter::setProgramState (const void* data, int sizeInBytes)
         currentProgramName = newName;
     }
 
-    timeMode.store (timeModeIn (*element), std::memory_order_relaxed);
+    timeMode.store (timeModeIn (element), std::memory_order_relaxed);
     notifyChange();
 }
 
-void DemoJuceFilter::setState (const void* data, int sizeInBytes)
+void DemoJuceFilter::applyBank (const ChunkElement& element)
 {
-    auto element = readXmlChunk (data, sizeInBytes);
-
-    if (element == nullptr || ! element->getTagName().equalsIgnoreCase (bankTag))
-        return;
-
-    const BankAttributes attributes (*element);
+    const BankAttributes attributes (element);
 
     {
         const std::lock_guard<std::mutex> lock (textLock);
@@ -360,7 +388,7 @@ void DemoJuceFilter::setState (const void* data, int sizeInBytes)
         currentProgramName = current.name;
     }
 
-    timeMode.store (timeModeIn (*element), std::memory_order_relaxed);
+    timeMode.store (timeModeIn (element), std::memory_order_relaxed);
     notifyChange();
 }
 
@@ -370,6 +398,13 @@ bool DemoJuceFilter::takeStateValue (int index, const juce::String& text, float&
     // float range is infinite and counts as absent like "nan" and "inf".
     const float narrowed = ChunkText::toFloat (ChunkText::parseNumber (text));
     return std::isfinite (narrowed) && ValuePolicy::sanitise (index, (double) narrowed, getValueRange(), taken);
+}
+
+double DemoJuceFilter::getTailSeconds()
+{
+    // What the engine was last set to, read where the audio thread does not set it.
+    const juce::ScopedLock sl (processLock);
+    return engineTailSeconds (*engine);
 }
 
 //==============================================================================

@@ -85,6 +85,10 @@ public:
     void getProgramState (juce::MemoryBlock& destination) override;
     void setState (const void* data, int sizeInBytes) override;
     void setProgramState (const void* data, int sizeInBytes) override;
+    bool applyStateDocument (const ChunkElement& document, bool wholeState) override;
+
+    /** From the engine's delays, pre-delays, feedback and bypass (dsp/EngineTail). */
+    double getTailSeconds() override;
 
     /** How values entering this instance are kept (ValuePolicy): as given
         (the default, the VST 2.4 door's) or held to the declared ranges (the
@@ -263,6 +267,10 @@ private:
     /** A state's text for one value as this instance takes it; false when it
         is not finite (the caller's fallback applies then). */
     bool takeStateValue (int index, const juce::String& text, float& taken) const noexcept;
+
+    /** A program document into the current program; a bank document into the bank. */
+    void applyProgram (const ChunkElement& document);
+    void applyBank (const ChunkElement& document);
 
     EditorFactory makeEditor = nullptr;
 

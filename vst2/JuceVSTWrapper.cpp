@@ -12,7 +12,8 @@ namespace
 
 JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<AudioFilterBase> processorToWrap)
     : AudioEffectX (hostCallback, processorToWrap->getNumPrograms(), processorToWrap->getNumParameters()),
-      processor (std::move (processorToWrap))
+      processor (std::move (processorToWrap)),
+      gestures (numParams)
 {
     processor->numInputChannels = 2;
     processor->numOutputChannels = 2;
@@ -30,7 +31,6 @@ JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<Audio
     setFlag (effFlagsProgramChunks, true);
 
     editorCalls.reserve (editorCallCapacity);
-    gestureParameters.reserve ((size_t) juce::jmax (0, (int) numParams));
 }
 
 JuceVSTWrapper::~JuceVSTWrapper()
@@ -221,28 +221,15 @@ void JuceVSTWrapper::reportParameterChange (int index, float value)
     // The processor first, then the host.
     setParameter (index, value);
 
-    if (gestureDepth > 0 && index >= 0 && index < numParams
-        && std::find (gestureParameters.begin(), gestureParameters.end(), index) == gestureParameters.end())
-    {
-        gestureParameters.push_back (index);
-        sendEditorHostCall ({ EditorHostCall::Kind::beginEdit, index });
-    }
-
-    sendEditorHostCall ({ EditorHostCall::Kind::automate, index, value });
+    gestures.changed (index, (double) value, *this);
 }
 
 void JuceVSTWrapper::beginParameterGesture()
 {
-    ++gestureDepth;
+    gestures.begin();
 }
 
 void JuceVSTWrapper::endParameterGesture()
 {
-    if (gestureDepth == 0 || --gestureDepth > 0)
-        return;
-
-    for (const auto index : gestureParameters)
-        sendEditorHostCall ({ EditorHostCall::Kind::endEdit, index });
-
-    gestureParameters.clear();
+    gestures.end (*this);
 }

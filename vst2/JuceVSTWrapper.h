@@ -12,6 +12,7 @@
 #include "vst2/EditorCompWrapper.h"
 #include "vst2/HostCallQueue.h"
 #include "core/FilterNativeCallbacks.h"
+#include "core/GestureTracker.h"
 #include "core/PluginIdentity.h"
 
 /** Adapts the VST 2.4 record to a processor: forwards parameters, programs,
@@ -19,7 +20,8 @@
     calls back to the host. */
 class JuceVSTWrapper : public AudioEffectX,
                        private juce::Timer,
-                       public FilterNativeCallbacks
+                       public FilterNativeCallbacks,
+                       private GestureTracker::Sink
 {
 public:
     JuceVSTWrapper (vst::HostCallback hostCallback, std::unique_ptr<AudioFilterBase> processorToWrap);
@@ -163,10 +165,13 @@ private:
 
     HostCallQueue editorCalls;
 
-    // The open gesture's parameters in the order they were first written;
-    // message thread only.
-    int gestureDepth = 0;
-    std::vector<int32_t> gestureParameters;
+    // The editor's gestures as automation brackets; message thread only.
+    GestureTracker gestures;
+
+    // GestureTracker::Sink: what the host hears of them.
+    void begin (int index) override { sendEditorHostCall ({ EditorHostCall::Kind::beginEdit, index }); }
+    void value (int index, double v) override { sendEditorHostCall ({ EditorHostCall::Kind::automate, index, (float) v }); }
+    void end (int index) override { sendEditorHostCall ({ EditorHostCall::Kind::endEdit, index }); }
 
     JUCE_DECLARE_NON_COPYABLE (JuceVSTWrapper)
 };

@@ -1,12 +1,12 @@
 #include "vst3/Vst3Plugin.h"
 #include "vst3/Vst3Identity.h"
 #include "vst3/Vst3State.h"
-#include "vst3/Vst3View.h"
 #include "core/MessageThread.h"
 #include "core/StateEnvelope.h"
 #include "editor/DemoEditorComponent.h"
 #include "processor/DemoJuceFilter.h"
-#include "processor/ValueText.h"
+#include "processor/ParameterText.h"
+#include "core/TailFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +49,6 @@ namespace
         return id < (ParamID) ParameterTable::numParameters;
     }
 
-    const char* unitText (ParameterTable::Unit unit) noexcept
-    {
-        return unit == ParameterTable::Unit::seconds ? "s" : "";
-    }
 }
 
 //==============================================================================
@@ -145,7 +141,6 @@ Vst3Plugin::Vst3Plugin()
     followProcessorValues();
     waitingCalls.reserve (256);
     deliveringCalls.reserve (256);
-    gestureParameters.reserve (ParameterTable::numParameters);
 }
 
 Vst3Plugin::~Vst3Plugin()
@@ -190,7 +185,7 @@ FUnknown* Vst3Plugin::create()
     }
 }
 
-DemoJuceFilter& Vst3Plugin::getProcessor() noexcept
+AudioFilterBase& Vst3Plugin::viewProcessor()
 {
     return *processor;
 }
@@ -359,8 +354,8 @@ tresult PLUGIN_API Vst3Plugin::setProcessing (TBool)
 
 uint32 PLUGIN_API Vst3Plugin::getTailSamples()
 {
-    // Echoes with feedback never end by themselves.
-    return kInfiniteTail;
+    // The processor's one answer, in this format's samples.
+    return tailFrames (processor->getTailSeconds(), sampleRate, kInfiniteTail);
 }
 
 //==============================================================================
@@ -691,6 +686,7 @@ tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
         if (! Vst3State::findVst2Chunk (bytes.data(), bytes.size(), chunk) || chunk.size > (size_t) std::numeric_limits<int>::max())
             return kResultFalse;
 
+        // Read once; the processor takes the document as it stands.
         const auto document = AudioFilterBase::readXmlChunk (chunk.data, (int) chunk.size);
         const char* expected = chunk.isBank ? DemoJuceFilter::bankTag : DemoJuceFilter::presetTag;
 
@@ -699,10 +695,8 @@ tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
 
         dropHostValues();
 
-        if (chunk.isBank)
-            processor->setState (chunk.data, (int) chunk.size);
-        else
-            processor->setProgramState (chunk.data, (int) chunk.size);
+        if (! processor->applyStateDocument (*document, chunk.isBank))
+            return kResultFalse;
     }
     else
     {
@@ -746,12 +740,12 @@ tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
             // in, which this one replaces.
             dropHostValues();
             processor->setCurrentProgram (number.getIntValue());
-            processor->setState (chunk.getData(), (int) chunk.getSize());
+            processor->applyStateDocument (*document, true);
         }
         else if (document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
         {
             dropHostValues();
-            processor->setProgramState (chunk.getData(), (int) chunk.getSize());
+            processor->applyStateDocument (*document, false);
         }
         else
         {
@@ -808,7 +802,8 @@ tresult PLUGIN_API Vst3Plugin::getParameterInfo (int32 paramIndex, ParameterInfo
     info.id = (ParamID) paramIndex;
     vst3::copyToUtf16 (row.fullName, info.title, 128);
     vst3::copyToUtf16 (row.shortName, info.shortTitle, 128);
-    vst3::copyToUtf16 (unitText (row.unit), info.units, 128);
+    // The value texts carry their units ("250.0ms", "25.0 %").
+    vst3::copyToUtf16 ("", info.units, 128);
     info.stepCount = row.kind == ParameterTable::Kind::toggle ? 1 : 0;
     info.defaultNormalizedValue = row.defaultValue;
     info.flags = ParameterInfo::kCanAutomate;
@@ -832,8 +827,13 @@ tresult PLUGIN_API Vst3Plugin::getParamStringByValue (ParamID id, ParamValue val
     if (! isValueParameter (id))
         return kInvalidArgument;
 
-    // The text the VST 2.4 module shows for the value.
-    vst3::copyToUtf16 (ValueText::fixed ((double) (float) valueNormalized, 2).toRawUTF8(), string, 128);
+    // The text every format but VST 2.4 shows for the value.
+    const auto text = ParameterText::toText ((int) id, valueNormalized, [this] (int i) { return processor->getParameter (i); });
+
+    if (text.isEmpty())
+        return kResultFalse;
+
+    vst3::copyToUtf16 (text.toRawUTF8(), string, 128);
     return kResultOk;
 }
 
@@ -862,10 +862,13 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString (ParamID id, TChar* string,
         return kResultOk;
     }
 
-    if (! isValueParameter (id) || ! text.containsAnyOf ("0123456789"))
+    double value = 0.0;
+
+    if (! isValueParameter (id)
+        || ! ParameterText::fromText ((int) id, text, [this] (int i) { return processor->getParameter (i); }, value))
         return kResultFalse;
 
-    valueNormalized = std::clamp (ChunkText::parseNumber (text), 0.0, 1.0);
+    valueNormalized = value;
     return kResultOk;
 }
 
@@ -1001,11 +1004,11 @@ IPlugView* PLUGIN_API Vst3Plugin::createView (FIDString name)
     }
 }
 
-void Vst3Plugin::viewClosed (Vst3View* closing)
+void Vst3Plugin::viewClosed (Vst3View& closing)
 {
     const std::lock_guard<std::mutex> lock (viewMutex);
 
-    if (view == closing)
+    if (view == &closing)
         view = nullptr;
 }
 
@@ -1053,40 +1056,17 @@ void Vst3Plugin::reportParameterChange (int index, float value)
         return;
 
     shownValues[(size_t) index].store ((double) value, std::memory_order_relaxed);
-    const auto id = (uint32) index;
-
-    if (gestureDepth == 0)
-    {
-        // A change outside a gesture is one edit of its own for the host.
-        queueHostCall ({ HostCall::Kind::beginEdit, id, 0.0 });
-        queueHostCall ({ HostCall::Kind::performEdit, id, (double) value });
-        queueHostCall ({ HostCall::Kind::endEdit, id, 0.0 });
-        return;
-    }
-
-    if (std::find (gestureParameters.begin(), gestureParameters.end(), index) == gestureParameters.end())
-    {
-        gestureParameters.push_back (index);
-        queueHostCall ({ HostCall::Kind::beginEdit, id, 0.0 });
-    }
-
-    queueHostCall ({ HostCall::Kind::performEdit, id, (double) value });
+    gestures.changed (index, (double) value, *this);
 }
 
 void Vst3Plugin::beginParameterGesture()
 {
-    ++gestureDepth;
+    gestures.begin();
 }
 
 void Vst3Plugin::endParameterGesture()
 {
-    if (gestureDepth == 0 || --gestureDepth > 0)
-        return;
-
-    for (const auto index : gestureParameters)
-        queueHostCall ({ HostCall::Kind::endEdit, (uint32) index, 0.0 });
-
-    gestureParameters.clear();
+    gestures.end (*this);
 }
 
 void Vst3Plugin::queueHostCall (const HostCall& call)

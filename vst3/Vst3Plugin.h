@@ -1,8 +1,10 @@
 #pragma once
 #include "vst3/Vst3Base.h"
+#include "vst3/Vst3View.h"
 #include "core/AudioFilterBase.h"
 #include "core/BlockDriver.h"
 #include "core/FilterNativeCallbacks.h"
+#include "core/GestureTracker.h"
 #include "core/HostPosition.h"
 #include "processor/ParameterTable.h"
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 class DemoJuceFilter;
-class Vst3View;
 
 /** The plug-in as one VST3 component that is its own edit controller: the
     host finds IEditController on the component and asks for no separate
@@ -57,7 +58,9 @@ class Vst3Plugin final : public Steinberg::Vst::IComponent,
                          public Steinberg::Vst::IAudioProcessor,
                          public Steinberg::Vst::IEditController,
                          public Steinberg::Vst::IUnitInfo,
-                         public FilterNativeCallbacks
+                         public FilterNativeCallbacks,
+                         private GestureTracker::Sink,
+                         private Vst3ViewOwner
 {
 public:
     Vst3Plugin();
@@ -153,8 +156,6 @@ public:
         thread, which must be one the host calls the controller on. */
     void deliverHostCalls();
 
-    DemoJuceFilter& getProcessor() noexcept;
-    void viewClosed (Vst3View* view);
 
 private:
     struct HostCall
@@ -230,9 +231,19 @@ private:
     std::mutex hostCallMutex;
     std::vector<HostCall> waitingCalls, deliveringCalls;
 
-    // The editor's open gesture: its parameters in the order first written; message thread.
-    int gestureDepth = 0;
-    std::vector<int> gestureParameters;
+    // The editor's gestures, each change outside one an edit of its own; message thread.
+    GestureTracker gestures { ParameterTable::numParameters, GestureTracker::Outside::ownEdit };
+
+    // GestureTracker::Sink: the editor's gestures as edits for the host.
+    void begin (int index) override { queueHostCall ({ HostCall::Kind::beginEdit, (Steinberg::uint32) index, 0.0 }); }
+    void value (int index, double v) override { queueHostCall ({ HostCall::Kind::performEdit, (Steinberg::uint32) index, v }); }
+    void end (int index) override { queueHostCall ({ HostCall::Kind::endEdit, (Steinberg::uint32) index, 0.0 }); }
+
+    // Vst3ViewOwner
+    Steinberg::FUnknown& viewOwnerObject() override { return *static_cast<Steinberg::Vst::IComponent*> (this); }
+    AudioFilterBase& viewProcessor() override;
+    void viewHostTurn() override { deliverHostCalls(); }
+    void viewClosed (Vst3View& closing) override;
 
     std::mutex viewMutex;
     Vst3View* view = nullptr;

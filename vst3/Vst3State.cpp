@@ -1,4 +1,6 @@
 #include "vst3/Vst3State.h"
+#include "core/FxpReader.h"
+#include "core/PluginIdentity.h"
 
 #include <algorithm>
 #include <string>
@@ -86,37 +88,19 @@ bool Vst3State::findVst2Chunk (const uint8_t* bytes, size_t size, Vst2Chunk& chu
     if (headerSize > size - 8)
         return false;
 
-    const uint8_t* fx = bytes + 8 + headerSize;
-    const size_t left = size - 8 - headerSize;
+    // The preset that follows may be followed by more of the host's own.
+    FxpReader::Rules rules;
+    rules.allowBytesAfter = true;
+    rules.onlyPlugin = true;
+    rules.pluginId = PluginIdentity::uniqueId;
+    FxpReader::Preset preset;
 
-    // 'CcnK', the size of what follows, the kind, then version, the unique
-    // ID, the plug-in's version and the program count, 4 bytes each.
-    constexpr size_t commonHeader = 28;
-
-    if (left < commonHeader || ! hasMark (fx, "CcnK"))
+    if (FxpReader::read (bytes + 8 + headerSize, size - 8 - headerSize, preset, rules) != FxpReader::Problem::none)
         return false;
 
-    size_t nameOrReserved;
-
-    if (hasMark (fx + 8, "FBCh"))
-        nameOrReserved = 128;
-    else if (hasMark (fx + 8, "FPCh"))
-        nameOrReserved = 28;
-    else
-        return false;
-
-    if (left < commonHeader + nameOrReserved + 4)
-        return false;
-
-    const uint32_t chunkSize = readBigEndian (fx + commonHeader + nameOrReserved);
-    const size_t start = commonHeader + nameOrReserved + 4;
-
-    if (chunkSize == 0 || chunkSize > left - start)
-        return false;
-
-    chunk.data = fx + start;
-    chunk.size = chunkSize;
-    chunk.isBank = hasMark (fx + 8, "FBCh");
+    chunk.data = preset.chunk;
+    chunk.size = preset.chunkSize;
+    chunk.isBank = preset.isBank;
     return true;
 }
 

@@ -1,33 +1,50 @@
 #pragma once
 #include "vst3/Vst3Base.h"
-#include <atomic>
-#include <cstdint>
-#include <juce_events/juce_events.h>
+#include "editor/HostedEditor.h"
 #include <memory>
 
-class Vst3Plugin;
-class Vst3EditorWindow;
+class AudioFilterBase;
+class Vst3View;
+namespace juce { class Timer; }
 class Vst3RunLoopEvents;
 
-/** The editor in the host's window: an X11 window ID on Linux, an HWND on
-    Windows. On Linux the run loop the host offers through its frame runs
-    the editor: JUCE's descriptors (its message queue, its X connection) are
-    watched by it and its timer runs their handlers too, so painting, mouse
-    and timers happen on the thread the host calls the view on. A host
-    without a run loop gets the module's own message thread, as the other
-    formats do. What the editor asks of the host (the edits, a new size) is
-    handed over on the host's own thread: the run loop's timer on Linux, a
-    timer on the message thread on Windows, which there is the host's window
-    thread. */
-class Vst3View final : public Steinberg::IPlugView,
-                       public Steinberg::IPlugViewContentScaleSupport
-#if ! defined(_WIN32)
-                     , public Steinberg::Linux::ITimerHandler
-#endif
+/** What the view needs of the component that made it. */
+class Vst3ViewOwner
 {
 public:
-    explicit Vst3View (Vst3Plugin& owner);
-    ~Vst3View();
+    virtual ~Vst3ViewOwner() = default;
+
+    /** The object the view keeps alive while it exists (addRef, release). */
+    virtual Steinberg::FUnknown& viewOwnerObject() = 0;
+    virtual AudioFilterBase& viewProcessor() = 0;
+
+    /** A turn on the host's thread: the edits the editor queued go to the host. */
+    virtual void viewHostTurn() = 0;
+
+    /** The view is going; it is not to be handed out any more. */
+    virtual void viewClosed (Vst3View& view) = 0;
+};
+
+/** The editor in the host's window: an X11 window ID on Linux, an HWND on
+    Windows; the hosted editor on the host's frame. On Linux the run loop
+    the host offers through its frame runs the editor: JUCE's descriptors
+    (its message queue, its X connection) are watched by it and its timer
+    runs their handlers too, so painting, mouse and timers happen on the
+    thread the host calls the view on. A host without a run loop gets the
+    module's own message thread, as the other formats do. What the editor
+    asks of the host (the edits, a new size) is handed over on the host's
+    own thread: the run loop's timer on Linux, a timer on the message thread
+    on Windows, which there is the host's window thread. */
+class Vst3View final : public Steinberg::IPlugView,
+                       public Steinberg::IPlugViewContentScaleSupport,
+#if ! defined(_WIN32)
+                       public Steinberg::Linux::ITimerHandler,
+#endif
+                       private EditorHostSide
+{
+public:
+    explicit Vst3View (Vst3ViewOwner& owner);
+    ~Vst3View() override;
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
@@ -48,43 +65,34 @@ public:
 
     Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
 
-    /** The host's thread: the edits and a new size for the host. */
+    /** The host's timer (its run loop): the editor's turn on the host's thread. */
     void PLUGIN_API onTimer()
 #if ! defined(_WIN32)
         override
 #endif
         ;
 
-    /** The editor's window asks for this size (message thread). */
-    void editorResized (int width, int height);
-
-    /** The editor's window needs this size for a new scale (message thread);
-        the host's frame is asked on the host's thread. */
-    void scaleResizeWanted (int step, int width, int height);
-
-    static constexpr int hostTimerMs = 20;
-
 private:
     void closeEditor();
-    /** The size getSize gives before the editor is open. */
-    void sizeForOpening();
-    /** Asks the host's frame for the room a new scale needs (the host's thread). */
-    void deliverScaleResize();
 
-    Vst3Plugin& plugin;
+    // EditorHostSide, on the host's thread.
+    bool requestResize (int width, int height) override;
+    bool offersEventLoop() override;
+    bool watchFd (int fd) override;
+    void unwatchFd (int fd) override;
+    bool startTimer (int periodMs) override;
+    void stopTimer() override;
+    void onHostTimer() override { owner.viewHostTurn(); }
+
+    Vst3ViewOwner& owner;
     vst3::RefCount refCount;
     Steinberg::IPlugFrame* frame = nullptr;
 #if ! defined(_WIN32)
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
-    std::unique_ptr<Vst3RunLoopEvents> hostEvents;   // while the run loop has the messages
+    std::unique_ptr<Vst3RunLoopEvents> runLoopEvents;
     bool timerRegistered = false;
+#else
+    std::unique_ptr<juce::Timer> windowsTimer;   // message thread only
 #endif
-    std::unique_ptr<Vst3EditorWindow> window;   // message thread only
-    std::unique_ptr<juce::Timer> windowsTimer;
-    bool open = false;
-
-    std::atomic<int> width, height;
-    std::atomic<bool> resizeWanted { false };
-    std::atomic<int> hostStep { 0 };                // the host's scale in percent, 0 until it gives one
-    std::atomic<int64_t> scaleResize { 0 };         // step << 32 | width << 16 | height, 0 for none
+    HostedEditor editor;
 };

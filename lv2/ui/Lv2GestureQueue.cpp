@@ -1,15 +1,10 @@
 #include "lv2/ui/Lv2GestureQueue.h"
+#include <chrono>
 
-namespace
+uint32_t Lv2GestureQueue::nowMs() noexcept
 {
-    // Reserved once, so a burst of reports does not allocate on every push.
-    constexpr size_t capacity = 256;
-}
-
-Lv2GestureQueue::Lv2GestureQueue()
-{
-    pending.reserve (capacity);
-    inDelivery.reserve (capacity);
+    return (uint32_t) std::chrono::duration_cast<std::chrono::milliseconds> (
+               std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void Lv2GestureQueue::open (Lv2GestureSink& newSink)
@@ -18,12 +13,10 @@ void Lv2GestureQueue::open (Lv2GestureSink& newSink)
         std::lock_guard<std::recursive_mutex> lock (deliveryMutex);
         sink = &newSink;
     }
-    {
-        std::lock_guard<std::mutex> lock (pendingMutex);
-        pending.clear();
-        openedAt = std::chrono::steady_clock::now();
-    }
-    hostLendsThread = false;
+
+    pending.clear();
+    grace.reset();
+    grace.editorOpened (nowMs());
     isOpen = true;
 }
 
@@ -38,13 +31,13 @@ void Lv2GestureQueue::close()
 
 void Lv2GestureQueue::idle()
 {
-    hostLendsThread = true;
+    grace.hostLent();
     deliver();
 }
 
 void Lv2GestureQueue::deliverIfHostLendsNoThread()
 {
-    if (! waitsForHostThread())
+    if (! grace.waitsForHostThread (nowMs()))
         deliver();
 }
 
@@ -63,30 +56,15 @@ void Lv2GestureQueue::gestureEnd()
     push ({ Call::Kind::end });
 }
 
-bool Lv2GestureQueue::waitsForHostThread() const noexcept
-{
-    if (hostLendsThread.load())
-        return true;
-
-    std::chrono::steady_clock::time_point opened;
-    {
-        std::lock_guard<std::mutex> lock (pendingMutex);
-        opened = openedAt;
-    }
-    return std::chrono::steady_clock::now() - opened <= std::chrono::milliseconds (idleGraceMs);
-}
-
 void Lv2GestureQueue::push (const Call& call)
 {
     if (! isOpen.load())
         return;
 
-    {
-        std::lock_guard<std::mutex> lock (pendingMutex);
-        pending.push_back (call);
-    }
+    pending.push (call, call.kind == Call::Kind::end ? decltype (pending)::Priority::closing
+                                                     : decltype (pending)::Priority::ordinary);
 
-    if (! waitsForHostThread())
+    if (! grace.waitsForHostThread (nowMs()))
         deliver();
 }
 
@@ -99,28 +77,15 @@ void Lv2GestureQueue::deliver()
 
     delivering = true;
 
-    for (;;)
+    pending.take ([this] (const Call& call)
     {
+        switch (call.kind)
         {
-            std::lock_guard<std::mutex> pendingLock (pendingMutex);
-            inDelivery.swap (pending);
+            case Call::Kind::value: sink->parameterChanged (call.index, call.value); break;
+            case Call::Kind::begin: sink->gestureBegin(); break;
+            case Call::Kind::end:   sink->gestureEnd(); break;
         }
-
-        if (inDelivery.empty())
-            break;
-
-        for (const auto& call : inDelivery)
-        {
-            switch (call.kind)
-            {
-                case Call::Kind::value: sink->parameterChanged (call.index, call.value); break;
-                case Call::Kind::begin: sink->gestureBegin(); break;
-                case Call::Kind::end:   sink->gestureEnd(); break;
-            }
-        }
-
-        inDelivery.clear();
-    }
+    });
 
     delivering = false;
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include "lv2/Lv2Contract.h"
+#include "core/HostThreadQueue.h"
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 /** Carries an open editor's gestures from the message thread, where the
     editor runs, to the UI binary's sink on the host's UI thread.
@@ -17,13 +16,11 @@
     delivered from the message thread as they come (and the editor host's
     timer flushes what waited through the grace period), or the host would
     never hear of the user's changes. This is how the VST module treats a
-    host that sends no effEditIdle. */
+    host that sends no effEditIdle (core/HostThreadQueue.h: IdleGrace). */
 class Lv2GestureQueue : public Lv2GestureSink
 {
 public:
-    static constexpr uint32_t idleGraceMs = 1000;
-
-    Lv2GestureQueue();
+    static constexpr uint32_t idleGraceMs = IdleGrace::graceMs;
 
     /** Starts a session delivering to sink (on any thread the rules above allow). */
     void open (Lv2GestureSink& sink);
@@ -52,11 +49,11 @@ private:
     };
 
     void push (const Call& call);
-    bool waitsForHostThread() const noexcept;
     void deliver();
+    static uint32_t nowMs() noexcept;
 
-    mutable std::mutex pendingMutex;
-    std::vector<Call> pending, inDelivery;
+    HostThreadQueue<Call, 256> pending;
+    IdleGrace grace;
 
     // Held while calls reach the sink, so close never returns while the
     // message thread is still inside the sink. A host that calls back into
@@ -65,7 +62,5 @@ private:
     bool delivering = false;
     Lv2GestureSink* sink = nullptr;   // under deliveryMutex
 
-    std::atomic<bool> hostLendsThread { false };
     std::atomic<bool> isOpen { false };
-    std::chrono::steady_clock::time_point openedAt;
 };

@@ -2,7 +2,7 @@
 // resume after a suspend starts from silence while the power switch keeps
 // its frozen repeats, and the delay lines hold every delay the controls allow
 // at high sample rates, whichever order the host sends rate and resume in.
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // the sine's energy above 5 kHz stays 50 dB under the whole in every 100 ms
 // window; jump's figures are printed beside. And `qvhost render --time-mode`.
 
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include "tests/dsp/ClickMeasure.h"
 #include "host/tool/TimeModeOption.h"
 

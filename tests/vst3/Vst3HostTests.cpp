@@ -7,6 +7,7 @@
 #include "host/PresetFile.h"
 #include "host/ReadWholeFile.h"
 #include "processor/ParameterTable.h"
+#include "processor/ParameterText.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST_F (Vst3Host, DescribesThePlugInAsHostsListIt)
     EXPECT_FALSE (d.isInstrument);
 }
 
-TEST_F (Vst3Host, ParametersComeFromTheTableWithTheVst2ModulesTexts)
+TEST_F (Vst3Host, ParametersComeFromTheTableWithTheSharedTexts)
 {
     // JUCE lists the 36 by their IDs, which are the VST 2.4 indices.
     int found = 0;
@@ -150,15 +151,17 @@ TEST_F (Vst3Host, ParametersComeFromTheTableWithTheVst2ModulesTexts)
         EXPECT_EQ (p->getDefaultValue(), row.defaultValue);
         EXPECT_EQ (p->getValue(), row.defaultValue);
         EXPECT_EQ (p->getNumSteps(), row.kind == ParameterTable::Kind::toggle ? 2 : vst3->instance->getDefaultNumParameterSteps());
-        EXPECT_EQ (p->getLabel(), row.unit == ParameterTable::Unit::seconds ? "s" : "");
+        EXPECT_EQ (p->getLabel(), "") << "the texts carry their units";
         EXPECT_TRUE (p->isAutomatable());
 
-        // The text for a value is the VST 2.4 module's display of it; and back.
+        // The text for a value is the one every format but VST 2.4 shows; it
+        // reads back as a value that shows the same text.
+        const auto defaultsOf = [] (int i) { return ParameterTable::defaults[i]; };
         for (const float v : { 0.0f, 0.125f, 0.3333f, 0.5f, 0.995f, 1.0f })
         {
-            vst2->setParameter (id, v);
-            EXPECT_EQ (p->getText (v, 128).toStdString(), vst2->parameterDisplay (id)) << v;
-            EXPECT_NEAR (p->getValueForText (p->getText (v, 128)), v, 0.005) << v;
+            const auto text = p->getText (v, 128);
+            EXPECT_EQ (text, ParameterText::toText (id, v, defaultsOf)) << v;
+            EXPECT_EQ (p->getText (p->getValueForText (text), 128), text) << v;
         }
     }
     EXPECT_EQ (found, ParameterTable::numParameters);

@@ -1,7 +1,7 @@
 // What hosts do with chunks, through the module's entry: read the data late,
 // read it on two threads at once, and load documents padded with names the
 // plug-in does not know.
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>

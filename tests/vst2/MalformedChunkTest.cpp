@@ -1,7 +1,7 @@
 // State chunks whose text is not well-formed XML are ignored as a whole; every
 // well-formed spelling of a state document is read as the plug-in's own.
 // Everything goes through the module's entry and effSetChunk, as a host sends it.
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include "tests/support/ChunkEnvelope.h"
 #include <string>
 #include <vector>

@@ -1,13 +1,12 @@
-#include "clap/ClapValueText.h"
+#include "processor/ParameterText.h"
 #include "dsp/EngineMath.h"
-#include "editor/EditorValueText.h"
 #include "processor/ParameterTable.h"
 #include "processor/ValueText.h"
 #include <cmath>
 
 using namespace ParameterTable;
 
-namespace ClapValueText
+namespace ParameterText
 {
 namespace
 {
@@ -102,29 +101,57 @@ namespace
     }
 }
 
+juce::String percentText (double value, bool spaced)
+{
+    return ValueText::fixed (value * 100.0, 1) + (spaced ? " %" : "%");
+}
+
+juce::String outputText (double value)
+{
+    return ValueText::fixed (value * 24.0 - 12.0, 1) + "db";
+}
+
+juce::String millisecondsText (double value)
+{
+    return ValueText::fixed (value * 1000.0, 1) + "ms";
+}
+
+juce::String noteText (double value, bool triplet, bool dotted)
+{
+    juce::String text ("1/");
+    text << syncDivisor ((float) value);
+
+    if (triplet)
+        text << "T";
+    if (dotted)
+        text << ".";
+
+    return text;
+}
+
 juce::String toText (int index, double value, const ValueOf& valueOf)
 {
-    if (! isValidIndex (index))
+    // No text stands for a value that is not finite.
+    if (! isValidIndex (index) || ! std::isfinite (value))
         return {};
 
     switch (shownAs (index))
     {
         case Shown::onOff:        return isOn ((float) value) ? "On" : "Off";
-        case Shown::percent:      return EditorValueText::percentText (value, true);
-        case Shown::output:       return EditorValueText::outputText (value);
-        case Shown::milliseconds: return EditorValueText::freeDelayText (value);
+        case Shown::percent:      return percentText (value, true);
+        case Shown::output:       return outputText (value);
+        case Shown::milliseconds: return millisecondsText (value);
         case Shown::delay:
             if (isOn (valueOf (fDelaySyncButton)))
-                return EditorValueText::noteText (value, isOn (valueOf (fDelayTripletButton)),
-                                                  isOn (valueOf (fDelayDotButton)));
-            return EditorValueText::freeDelayText (value);
+                return noteText (value, isOn (valueOf (fDelayTripletButton)), isOn (valueOf (fDelayDotButton)));
+            return millisecondsText (value);
         case Shown::plain:        break;
     }
 
     return ValueText::fixed (value, 2);
 }
 
-bool fromText (int index, const juce::String& text, const ValueOf& valueOf, double& value)
+bool fromText (int index, const juce::String& text, const ValueOf&, double& value)
 {
     if (! isValidIndex (index))
         return false;
@@ -157,6 +184,7 @@ bool fromText (int index, const juce::String& text, const ValueOf& valueOf, doub
             break;
 
         case Shown::delay:
+            // A note reads as the middle of its step; anything else as milliseconds.
             if (t.startsWith ("1/"))
             {
                 double divisor = 0.0;
@@ -167,7 +195,6 @@ bool fromText (int index, const juce::String& text, const ValueOf& valueOf, doub
                 found = leadingNumber (t, number);
                 number /= 1000.0;
             }
-            (void) valueOf;
             break;
 
         case Shown::plain:

@@ -2,7 +2,7 @@
 // stands in for the C library's pthread_mutex_lock (the module's references
 // resolve to it first) and counts the locks the calling thread takes while
 // it is inside a watched call.
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include <dlfcn.h>
 #include <pthread.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include <cstring>
 #include <limits>
 #include <set>

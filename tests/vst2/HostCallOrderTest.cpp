@@ -1,6 +1,6 @@
 // Faults that real hosts found, each driven with the host's own calls in its own order
 // through the module's entry point.
-#include "tests/plugin/ModuleFixture.h"
+#include "tests/vst2/ModuleFixture.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
