@@ -154,6 +154,7 @@ TEST_F (EditorHosting, SizeChangeGoesThroughTheHostWhenItOffersSizeWindow)
     host.acceptsSizeWindow = true;
     const Window parent = windows.make (DefaultRootWindow (windows.display), 525, 312);
     ASSERT_EQ (dispatch (effEditOpen, 0, 0, (void*) (uintptr_t) parent), 1);
+    dispatch (effEditIdle);   // the host lends its thread, however long the open took
 
     wrapper->getEditorWindow()->getEditor()->setSize (600, 350);
     qvtest::pumpMessages();
@@ -237,11 +238,16 @@ TEST_F (EditorHosting, AHostThatNeverIdlesStillGetsTheEditorsCallsAfterAGrace)
 {
     host.acceptsSizeWindow = true;
     const Window parent = windows.make (DefaultRootWindow (windows.display), 525, 312);
+    const auto openedAt = juce::Time::getMillisecondCounter();
     ASSERT_EQ (dispatch (effEditOpen, 0, 0, (void*) (uintptr_t) parent), 1);
 
     wrapper->getEditorWindow()->getEditor()->setSize (600, 350);
     qvtest::pumpMessagesFor (100);
-    EXPECT_EQ (host.sizeRequests.size(), 0u) << "a host may still lend its thread";
+
+    // On a busy machine the grace may be over already; only a check made
+    // inside it says anything.
+    if (juce::Time::getMillisecondCounter() - openedAt < JuceVSTWrapper::idleGraceMs)
+        EXPECT_EQ (host.sizeRequests.size(), 0u) << "a host may still lend its thread";
 
     // No effEditIdle within the grace: the calls come from the message thread.
     qvtest::pumpMessagesFor ((int) JuceVSTWrapper::idleGraceMs + 2 * JuceVSTWrapper::timerPeriodMs);
