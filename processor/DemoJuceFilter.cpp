@@ -191,6 +191,13 @@ bool DemoJuceFilter::takeRequestedProgram()
 
 void DemoJuceFilter::selectProgram (int index)
 {
+    copyProgram (index, 0);
+    programSelections.fetch_add (1);
+    notifyChange();
+}
+
+bool DemoJuceFilter::copyProgram (int index, int maxCopies)
+{
     // Called with textLock held, so selections and state loads come one at a
     // time. Value changes take no lock (the audio thread makes them): one
     // that started before the program number changed may still write the
@@ -200,7 +207,7 @@ void DemoJuceFilter::selectProgram (int index)
     currentProgram.store (index);
     const auto& record = *programs[(size_t) index];
 
-    for (;;)
+    for (int copies = 1;; ++copies)
     {
         const auto writesBefore = valueWrites.load();
         const auto writersBefore = valueWriters.load();
@@ -209,13 +216,50 @@ void DemoJuceFilter::selectProgram (int index)
             currentValues[(size_t) j].store (record.values[j].load());
 
         if (writersBefore == 0 && valueWriters.load() == 0 && valueWrites.load() == writesBefore)
-            break;
+            return true;
 
-        std::this_thread::yield();
+        if (maxCopies > 0 && copies >= maxCopies)
+            return false;
+
+        if (maxCopies == 0)
+            std::this_thread::yield();
+    }
+}
+
+bool DemoJuceFilter::selectProgramWithoutWaiting (int index) noexcept
+{
+    if (index < 0)
+        index = requestedProgram.load();
+
+    if (index < 0 || index >= numPrograms)
+        return false;
+
+    // Only tried: whoever holds the lock (a selection, a state, a name) is
+    // on a host thread, and the request below is made after it.
+    std::unique_lock<std::mutex> lock (textLock, std::try_to_lock);
+
+    if (lock.owns_lock())
+    {
+        // A later request from another block overtakes this one.
+        int expected = requestedProgram.load();
+
+        if (expected < 0 || requestedProgram.compare_exchange_strong (expected, -1))
+        {
+            // A few copies: a value change from another thread that crosses
+            // every one of them leaves the selection to a host thread.
+            constexpr int copiesOnTheAudioThread = 4;
+
+            if (copyProgram (index, copiesOnTheAudioThread))
+            {
+                programSelections.fetch_add (1);
+                notifyChange();
+                return true;
+            }
+        }
     }
 
-    programSelections.fetch_add (1);
-    notifyChange();
+    requestProgram (index);
+    return false;
 }
 
 juce::String DemoJuceFilter::getProgramName (int index)

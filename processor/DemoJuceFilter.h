@@ -75,6 +75,17 @@ public:
         called on; true when one was made. */
     bool takeRequestedProgram();
 
+    /** A selection the audio thread makes at its place in the block: made at
+        once when no other selection, state load or name change is under way
+        and no value change from another thread crosses the copy, else left
+        to requestProgram. It never waits: it only tries textLock. True when
+        the program's values are current now. A selection requested earlier
+        and not made yet is made here too (index -1 asks for that alone). */
+    bool selectProgramWithoutWaiting (int index) noexcept;
+
+    /** Whether a requested selection is still to be made. */
+    bool hasRequestedProgram() const noexcept { return requestedProgram.load() >= 0; }
+
     /** Counts the selections made; a front door compares it with the count it
         last announced to its host. */
     juce::uint32 getProgramSelectionCount() const noexcept { return programSelections.load(); }
@@ -224,6 +235,11 @@ private:
 
     /** The selection itself; textLock held. */
     void selectProgram (int index);
+
+    /** Copies a program's values into the current ones, again while a value
+        change ran during the copy, at most maxCopies times (0: until none
+        did, yielding between); textLock held. True when a copy ran clean. */
+    bool copyProgram (int index, int maxCopies);
 
     // Value changes in progress and made (setParameter), so that a selection
     // can tell whether one ran while it copied a program.

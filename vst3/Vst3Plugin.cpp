@@ -390,6 +390,10 @@ int32 Vst3Plugin::nextChangeOffset (int32 after) const noexcept
 
 void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
 {
+    // A selection an earlier block could not make comes before this block's values.
+    if (processor->hasRequestedProgram())
+        selectProgramInBlock (-1, 0);
+
     for (int q = 0; q < queueCount; ++q)
     {
         auto* queue = blockChanges->getParameterData (q);
@@ -434,16 +438,45 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
                 shownProgram.store (value, std::memory_order_relaxed);
 
                 // The host sends the program parameter again with later
-                // blocks: only a change of program loads its values. The
-                // selection copies a whole program and so is no work for
-                // the audio thread: it is handed to the message thread (or
-                // the host's next call on its own thread, whichever comes
-                // first), and the host hears of it from its own thread.
+                // blocks: only a change of program loads its values.
                 if (program != processor->getCurrentProgram())
-                    processor->requestProgram (program);
+                    selectProgramInBlock (program, pointOffset);
             }
         }
     }
+}
+
+void Vst3Plugin::selectProgramInBlock (int index, int32 offset) noexcept
+{
+    // Values the host set through the controller belong to the program they
+    // were set in. The selection is made here, in the block's order, so that
+    // the block's later values land on the new program; when another thread
+    // is selecting or loading a state it is left to the host's thread (the
+    // processor's request), and the host hears of it from there.
+    takeHostValues();
+
+    if (! processor->selectProgramWithoutWaiting (index))
+        return;
+
+    // The host hears of the program's values with this block, at the point
+    // the program was chosen.
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+    {
+        const double value = (double) processor->getParameter (i);
+        hostValueWaiting[(size_t) i].store (false);
+        shownValues[(size_t) i].store (value, std::memory_order_relaxed);
+
+        int32 queueIndex = 0;
+        auto* queue = blockOutputChanges != nullptr ? blockOutputChanges->addParameterData ((ParamID) i, queueIndex) : nullptr;
+
+        if (queue != nullptr)
+        {
+            int32 pointIndex = 0;
+            queue->addPoint (offset, value, pointIndex);
+        }
+    }
+
+    shownProgram.store (normalizedFromProgram (processor->getCurrentProgram()), std::memory_order_relaxed);
 }
 
 tresult PLUGIN_API Vst3Plugin::process (ProcessData& data)
@@ -453,6 +486,7 @@ tresult PLUGIN_API Vst3Plugin::process (ProcessData& data)
 
     blockContext = data.processContext;
     blockChanges = data.inputParameterChanges;
+    blockOutputChanges = data.outputParameterChanges;
     queueCount = blockChanges != nullptr ? std::clamp (blockChanges->getParameterCount(), 0, (int32) maximumQueues) : 0;
     std::fill (queueCursor.begin(), queueCursor.begin() + queueCount, 0);
     segmentStart = 0;
@@ -499,6 +533,7 @@ tresult PLUGIN_API Vst3Plugin::process (ProcessData& data)
 
     blockContext = nullptr;
     blockChanges = nullptr;
+    blockOutputChanges = nullptr;
     queueCount = 0;
     return kResultOk;
 }

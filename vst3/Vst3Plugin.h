@@ -181,6 +181,12 @@ private:
     /** Applies the parameter points due at or before `offset`; audio thread, under processLock. */
     void applyChangesUpTo (Steinberg::int32 offset) noexcept;
 
+    /** A program chosen in the block: made at its point when the processor
+        can without waiting, and then its values go to the host with the
+        block's output changes at that point (audio thread). index -1 makes
+        a selection an earlier block asked for. */
+    void selectProgramInBlock (int index, Steinberg::int32 offset) noexcept;
+
     /** The first offset after `after` where a parameter changes; the block's end when none does. */
     Steinberg::int32 nextChangeOffset (Steinberg::int32 after) const noexcept;
 
@@ -218,6 +224,7 @@ private:
     const Steinberg::Vst::ProcessContext* blockContext = nullptr;
     TempoMemory tempoMemory;   // for contexts without a tempo
     Steinberg::Vst::IParameterChanges* blockChanges = nullptr;
+    Steinberg::Vst::IParameterChanges* blockOutputChanges = nullptr;
     static constexpr int maximumQueues = 64;
     std::array<Steinberg::int32, maximumQueues> queueCursor {};
     int queueCount = 0;

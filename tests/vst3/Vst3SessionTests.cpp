@@ -630,6 +630,58 @@ TEST (Vst3Session, AProgramChosenInABlockIsAnnouncedOnTheHostsThreadWithoutAnEdi
     EXPECT_TRUE (host.timers.empty());
 }
 
+TEST (Vst3Session, AProgramChosenInABlockTakesItsPlaceInTheBlockAndTheHostHearsItsValuesThere)
+{
+    const auto starter = qvhost::PresetFile::readFile (std::string (QV_TEST_SOURCE_DIR) + "/presets/starter-set.fxb");
+    auto reference = openVst2();
+    reference->setChunk (starter.chunk(), false);
+    reference->setProgram (2);
+
+    auto v = openVst3();
+    v->instance->prepareToPlay (rate, block);
+    MemoryStream bank (vst2HostState (starter.chunk(), true, reference->uniqueId(), 128));
+    ASSERT_EQ (v->component->setState (&bank), kResultOk);
+
+    // Automation chooses program 2 at frame 10 and then moves the left feedback at frame 20:
+    // the feedback lands on program 2, where the host put it.
+    constexpr ParamID moved = ParameterTable::fFeedbackLeft;
+    ParamChanges changes, reported;
+    changes.add (programId, 10, programValue (2));
+    changes.add (moved, 20, 0.77);
+    ASSERT_EQ (processSilence (*v->processor, block, &changes, &reported), kResultOk);
+
+    // The block tells the host every value of program 2 at frame 10.
+    std::array<double, numParameters> told {};
+    std::array<int, numParameters> points {};
+    for (auto& queue : reported.queues)
+    {
+        ASSERT_LT (queue->id, (ParamID) numParameters);
+        for (const auto& [offset, value] : queue->points)
+        {
+            EXPECT_EQ (offset, 10);
+            told[queue->id] = value;
+            ++points[queue->id];
+        }
+    }
+    for (int i = 0; i < numParameters; ++i)
+    {
+        EXPECT_EQ (points[(size_t) i], 1) << i;
+        EXPECT_EQ (told[(size_t) i], (double) reference->getParameter (i)) << i;
+    }
+
+    // What the controller shows and what a saved session holds agree: program 2 with the
+    // feedback the automation set after choosing it.
+    v->instance->releaseResources();
+    EXPECT_EQ (v->controller->getParamNormalized (programId), programValue (2));
+    EXPECT_EQ (v->controller->getParamNormalized (moved), 0.77);
+    auto reopened = openVst3();
+    ASSERT_EQ (loadInto (*reopened, stateOf (*v)), kResultOk);
+    EXPECT_EQ (reopened->controller->getParamNormalized (programId), programValue (2));
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (reopened->controller->getParamNormalized ((ParamID) i),
+                   i == (int) moved ? (double) 0.77f : (double) reference->getParameter (i)) << i;
+}
+
 /** Ardour 7's way with a VST3 plug-in: a lock of its own held around loading a program-list
     preset (the program parameter set through the controller) and a saved state, and taken
     again by its restartComponent, which re-reads every value and queues each one that

@@ -58,7 +58,8 @@ std::string sessionText (const std::vector<uint8_t>& bankChunk, int currentProgr
     return text.insert (root.size(), " CurrentProgram=\"" + std::to_string (currentProgram) + "\"");
 }
 
-tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParameterChanges* changes)
+tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParameterChanges* changes,
+                        Vst::IParameterChanges* outputChanges)
 {
     std::vector<float> left ((size_t) std::max (frames, 1)), right ((size_t) std::max (frames, 1));
     float* channels[2] = { left.data(), right.data() };
@@ -73,6 +74,7 @@ tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParam
     data.inputs = &inputs;
     data.outputs = &outputs;
     data.inputParameterChanges = changes;
+    data.outputParameterChanges = outputChanges;
     return processor.process (data);
 }
 

@@ -184,8 +184,10 @@ std::string documentText (const std::vector<uint8_t>& chunk);
     chosen program's number as the root's CurrentProgram attribute. */
 std::string sessionText (const std::vector<uint8_t>& bankChunk, int currentProgram);
 
-/** One block of silence straight into the component, with these changes. */
-tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParameterChanges* changes);
+/** One block of silence straight into the component, with these changes (and a place for
+    the changes the plug-in reports back). */
+tresult processSilence (Vst::IAudioProcessor& processor, int frames, Vst::IParameterChanges* changes,
+                        Vst::IParameterChanges* outputChanges = nullptr);
 
 /** A state as hosts keep it from a VST 2 plug-in: 'VstW', its header, then an fxb bank
     chunk or an fxp program chunk around the module's chunk. */
