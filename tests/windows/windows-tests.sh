@@ -216,15 +216,18 @@ step_build() {
 # then, under qemu and on a loaded machine) leaves system.reg but no system
 # DLLs, which every later run then fails on ("could not load kernel32.dll").
 # The prefix counts as made when its kernel32.dll is there; otherwise wineboot
-# runs once more on a clean folder.
+# runs once more on a clean folder. A wineboot killed part way (qemu ends it
+# with a signal now and then) is such a run too, not the end of the step: the
+# run has a shell of its own, so that its failure comes back here.
 boot_prefix() {
   local prefix=$1 what=$2 attempt
   shift 2
   for attempt in 1 2; do
-    wine_run "$prefix" "$what" "$@" >/dev/null || true
+    ( wine_run "$prefix" "$what" "$@" ) >/dev/null || true
     [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] && return 0
     echo "windows-tests $step: $what left no system DLLs in $prefix (attempt $attempt)" >&2
     end_wineserver "$prefix" "after an incomplete $what"
+    end_orphans "$prefix"
     rm -rf "$prefix" && mkdir -p "$prefix"
   done
   fail "no complete Wine prefix was made in $prefix"
