@@ -73,7 +73,7 @@ namespace
     const PluginAudioPorts audioPorts { portCount, portGet };
 
     //==========================================================================
-    uint32_t QV_CLAPCALL paramCount (const Plugin*) { return (uint32_t) ParameterTable::numParameters; }
+    uint32_t QV_CLAPCALL paramCount (const Plugin*) { return (uint32_t) HostParameterTable::count; }
 
     bool QV_CLAPCALL paramInfo (const Plugin* p, uint32_t index, ParamInfo* info)
     {

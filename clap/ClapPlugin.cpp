@@ -6,7 +6,7 @@
 #include "core/MessageThread.h"
 #include "core/ProgramDocument.h"
 #include "core/TailFrames.h"
-#include "processor/ParameterText.h"
+#include "processor/HostParameters.h"
 #include "dsp/qDelaySyncCS.h"
 
 #include <algorithm>
@@ -259,10 +259,8 @@ bool ClapInstance::applyEvent (const EventHeader& event) noexcept
 
         // Held to the declared range before it is narrowed to a float; a
         // value that is not finite changes nothing.
-        float taken = 0.0f;
-
-        if (ValuePolicy::sanitise ((int) e.param_id, e.value, ValuePolicy::Range::declared, taken))
-            filter->setParameter ((int) e.param_id, taken);
+        if (e.param_id < (Id) HostParameters::count)
+            HostParameters::set (*filter, (int) e.param_id, e.value);
 
         return true;
     }
@@ -374,11 +372,18 @@ void ClapInstance::reportParameterChange (int index, float given)
     // The processor first, then the host, with the value as it was kept.
     float value = 0.0f;
 
-    if (! ValuePolicy::sanitise (index, (double) given, ValuePolicy::Range::declared, value))
+    if (! ValuePolicy::sanitiseShown (index, (double) given, value))
         return;
 
-    filter->setParameter (index, value);
+    HostParameters::set (*filter, index, (double) value);
     gestures.changed (index, (double) value, *this);
+}
+
+void ClapInstance::reportTimeModeChoice (int mode)
+{
+    beginParameterGesture();
+    reportParameterChange (HostParameters::timeMode, (float) mode);
+    endParameterGesture();
 }
 
 void ClapInstance::beginParameterGesture()
@@ -438,15 +443,17 @@ void ClapInstance::runMainThreadWork()
 //==============================================================================
 bool ClapInstance::parameterInfo (uint32_t index, ParamInfo& info) const
 {
-    if (index >= (uint32_t) ParameterTable::numParameters)
+    if (index >= (uint32_t) HostParameters::count)
         return false;
 
-    const auto& row = ParameterTable::rows[index];
+    const auto& row = HostParameters::row ((int) index);
     std::memset (&info, 0, sizeof info);
     info.id = (Id) index;
     info.flags = paramIsAutomatable;
     if (row.kind != ParameterTable::Kind::continuous)
         info.flags |= paramIsStepped;
+    if (row.kind == ParameterTable::Kind::choice)
+        info.flags |= paramIsEnum;
     info.cookie = nullptr;
     copyText (info.name, sizeof info.name, row.fullName);
     copyText (info.module, sizeof info.module, "");
@@ -458,31 +465,29 @@ bool ClapInstance::parameterInfo (uint32_t index, ParamInfo& info) const
 
 bool ClapInstance::parameterValue (Id id, double& value)
 {
-    if (! ParameterTable::isValidIndex ((int) id))
+    if (id >= (Id) HostParameters::count)
         return false;
 
-    value = (double) filter->getParameter ((int) id);
+    value = (double) HostParameters::value (*filter, (int) id);
     return true;
 }
 
 bool ClapInstance::valueToText (Id id, double value, char* buffer, uint32_t capacity)
 {
     // No text stands for a value that is not finite: the host gets a refusal.
-    if (! ParameterTable::isValidIndex ((int) id) || buffer == nullptr || capacity == 0 || ! std::isfinite (value))
+    if (id >= (Id) HostParameters::count || buffer == nullptr || capacity == 0 || ! std::isfinite (value))
         return false;
 
-    const auto text = ParameterText::toText ((int) id, value, [this] (int i) { return filter->getParameter (i); });
-    copyText (buffer, capacity, text.toRawUTF8());
+    copyText (buffer, capacity, HostParameters::toText (*filter, (int) id, value).toRawUTF8());
     return true;
 }
 
 bool ClapInstance::textToValue (Id id, const char* text, double& value)
 {
-    if (! ParameterTable::isValidIndex ((int) id) || text == nullptr)
+    if (id >= (Id) HostParameters::count || text == nullptr)
         return false;
 
-    return ParameterText::fromText ((int) id, juce::String::fromUTF8 (text), [this] (int i) { return filter->getParameter (i); },
-                                    value);
+    return HostParameters::fromText (*filter, (int) id, juce::String::fromUTF8 (text), value);
 }
 
 //==============================================================================

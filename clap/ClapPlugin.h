@@ -7,6 +7,7 @@
 #include "core/HostPosition.h"
 #include "core/HostThreadQueue.h"
 #include "processor/DemoJuceFilter.h"
+#include "processor/HostParameterTable.h"
 
 #include <atomic>
 #include <memory>
@@ -83,6 +84,7 @@ public:
     void reportParameterChange (int index, float given) override;
     void beginParameterGesture() override;
     void endParameterGesture() override;
+    void reportTimeModeChoice (int mode) override;
 
     /** The host's own thread check, where it offers one: false only when it
         says this is not its main thread. */
@@ -167,7 +169,7 @@ private:
     uint32_t reportedTail = 0;
 
     // The editor's gestures (message thread only).
-    GestureTracker gestures { ParameterTable::numParameters };
+    GestureTracker gestures { HostParameterTable::count };
 
     std::unique_ptr<ClapEditorHost> editorHost;
 };

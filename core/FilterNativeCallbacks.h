@@ -21,4 +21,10 @@ public:
         may nest; the outermost end closes them. */
     virtual void beginParameterGesture() {}
     virtual void endParameterGesture() {}
+
+    /** The user chose how delay-time changes sound (core/TimeModeText.h:
+        0 jump, 1 fade, 2 glide); the processor holds the choice already. A
+        door that shows the choice to its host as a parameter reports it as
+        one gesture; one that does not has nothing to do. */
+    virtual void reportTimeModeChoice (int /*mode*/) {}
 };

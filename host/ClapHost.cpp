@@ -497,8 +497,9 @@ uint32_t ClapHostInstance::resolveParameter (const std::string& name)
                                      { return n == "Version" || n == "programName"; }),
                      names.end());
 
-        if (names.size() == count)
-            for (uint32_t i = 0; i < count; ++i)
+        // Parameters a state leaves out (the time mode while it is jump) come last.
+        if (names.size() <= count)
+            for (uint32_t i = 0; i < (uint32_t) names.size(); ++i)
                 if (names[i] == name)
                     if (auto info = parameterInfo (i))
                         return info->id;

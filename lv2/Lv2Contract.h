@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include "core/PluginIdentity.h"
-#include "processor/ParameterTable.h"
+#include "processor/HostParameterTable.h"
 
 class DemoJuceFilter;
 
@@ -29,7 +29,8 @@ namespace Lv2Contract
     inline constexpr const char* uiBinary = "qv-delaytx-ui.so";
 
     /** Audio first, then the transport (an atom sequence input), then the
-        36 parameters in the VST module's index order. */
+        36 parameters in the VST module's index order, then the time mode
+        (HostParameterTable: the parameters added after the 36). */
     enum Port : uint32_t
     {
         audioInLeft,
@@ -45,7 +46,7 @@ namespace Lv2Contract
         return firstParameter + (uint32_t) parameterIndex;
     }
 
-    inline constexpr uint32_t numPorts = firstParameter + (uint32_t) ParameterTable::numParameters;
+    inline constexpr uint32_t numPorts = firstParameter + (uint32_t) HostParameterTable::count;
 }
 
 /** Where an editor's gestures go while an LV2 UI is open: the UI turns them

@@ -10,6 +10,7 @@
 #include "core/ProgramDocument.h"
 #include "core/StateEnvelope.h"
 #include "processor/DemoJuceFilter.h"
+#include "processor/HostParameters.h"
 #include "editor/ProductInstance.h"
 
 #include <lv2/atom/atom.h>
@@ -65,10 +66,10 @@ public:
 
         // A port value is applied when it differs from the last one seen on
         // that port; the processor starts at its defaults, so those count as seen.
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        for (int i = 0; i < HostParameters::count; ++i)
         {
-            lastPortBits[(size_t) i].store (bitsOf (filter->getParameter (i)), std::memory_order_relaxed);
-            portBitsAtLastBlock[(size_t) i] = bitsOf (filter->getParameter (i));
+            lastPortBits[(size_t) i].store (bitsOf (HostParameters::value (*filter, i)), std::memory_order_relaxed);
+            portBitsAtLastBlock[(size_t) i] = bitsOf (HostParameters::value (*filter, i));
         }
     }
 
@@ -90,7 +91,7 @@ public:
         // The UI hears of the host's port values too; the same rule as for
         // the ports in run keeps a stale port value from overwriting a
         // restored state through the UI.
-        if (! ParameterTable::isValidIndex (index) || adoptPortValues.load())
+        if (! HostParameters::isValidIndex (index) || adoptPortValues.load())
             return;
 
         // The value counts as seen on the port: a private copy that never
@@ -98,7 +99,7 @@ public:
         const uint32_t bits = bitsOf (value);
 
         if (lastPortBits[(size_t) index].exchange (bits, std::memory_order_relaxed) != bits)
-            filter->setParameter (index, value);
+            HostParameters::set (*filter, index, value);
     }
 
     Lv2EditorHost& editorHost() override
@@ -125,13 +126,21 @@ public:
         // The host writes that value into the port next; counted as seen, it
         // is not applied a second time, and a host value that differs from
         // the gesture's (automation back to where the port was) still is.
-        filter->setParameter (index, value);
+        if (! HostParameters::isValidIndex (index))
+            return;
 
-        if (ParameterTable::isValidIndex (index))
-            lastPortBits[(size_t) index].store (bitsOf (value), std::memory_order_relaxed);
+        HostParameters::set (*filter, index, value);
+        lastPortBits[(size_t) index].store (bitsOf (value), std::memory_order_relaxed);
 
         if (auto* sink = gestureSink.load())
             sink->parameterChanged (index, value);
+    }
+
+    void reportTimeModeChoice (int mode) override
+    {
+        beginParameterGesture();
+        reportParameterChange (HostParameters::timeMode, (float) mode);
+        endParameterGesture();
     }
 
     void beginParameterGesture() override
@@ -264,7 +273,7 @@ private:
         restore). Called under processLock. */
     void applyPortValues (bool adopt) noexcept
     {
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        for (int i = 0; i < HostParameters::count; ++i)
         {
             const float* port = controlPorts[(size_t) i];
 
@@ -282,7 +291,7 @@ private:
             last.store (bits, std::memory_order_relaxed);
 
             if (! adopt)
-                filter->setParameter (i, v);
+                HostParameters::set (*filter, i, v);
         }
     }
 
@@ -291,7 +300,7 @@ private:
         have; the block after sees them as seen. Called under processLock. */
     void applyNewPortValues() noexcept
     {
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        for (int i = 0; i < HostParameters::count; ++i)
         {
             const float* port = controlPorts[(size_t) i];
 
@@ -306,7 +315,7 @@ private:
                 continue;
 
             last.store (bits, std::memory_order_relaxed);
-            filter->setParameter (i, v);
+            HostParameters::set (*filter, i, v);
         }
     }
 
@@ -322,9 +331,9 @@ private:
 
     std::array<float*, 2> audioIn {}, audioOut {};
     const LV2_Atom_Sequence* transportPort = nullptr;
-    std::array<const float*, ParameterTable::numParameters> controlPorts {};
-    std::array<std::atomic<uint32_t>, ParameterTable::numParameters> lastPortBits;
-    std::array<uint32_t, ParameterTable::numParameters> portBitsAtLastBlock {};   // under processLock
+    std::array<const float*, HostParameters::count> controlPorts {};
+    std::array<std::atomic<uint32_t>, HostParameters::count> lastPortBits;
+    std::array<uint32_t, HostParameters::count> portBitsAtLastBlock {};   // under processLock
     std::atomic<bool> adoptPortValues { false };
 
     std::atomic<Lv2GestureSink*> gestureSink { nullptr };

@@ -75,6 +75,14 @@ void DemoJuceFilter::setTimeMode (int modeIndex)
     notifyChange();
 }
 
+void DemoJuceFilter::chooseTimeMode (int mode)
+{
+    setTimeMode (mode);
+
+    if (hostCallbacks != nullptr)
+        hostCallbacks->reportTimeModeChoice (getTimeMode());
+}
+
 //==============================================================================
 int DemoJuceFilter::getNumParameters()
 {

@@ -157,7 +157,9 @@ public:
         and a chunk without one brings jump. A change sends a change message. */
     void setTimeMode (int modeIndex);
     int getTimeMode() const noexcept override { return timeMode.load (std::memory_order_relaxed); }
-    void chooseTimeMode (int mode) override   { setTimeMode (mode); }
+    /** The user's choice: set, then reported to the host where the front
+        door shows the mode as a parameter. */
+    void chooseTimeMode (int mode) override;
 
     juce::String getCurrentProgramName() const;
     float getOutputGainLeft() const noexcept  { return outputGainLeft; }

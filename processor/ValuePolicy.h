@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include "core/ChunkText.h"
+#include "processor/HostParameterTable.h"
 #include "processor/ParameterTable.h"
 
 /** What a value entering the processor becomes, by the front door it comes
@@ -51,6 +52,27 @@ namespace ValuePolicy
             return false;
 
         taken = narrowed;
+        return true;
+    }
+
+    /** A value for one of the parameters the VST3, CLAP and LV2 doors show
+        (HostParameterTable), as those doors keep it: false (taken left
+        alone) for an index that is none of them or a value that is not
+        finite; otherwise held to the declared range, a choice's value to its
+        nearest entry. */
+    inline bool sanitiseShown (int index, double value, float& taken) noexcept
+    {
+        if (! HostParameterTable::isValidIndex (index) || ! std::isfinite (value))
+            return false;
+
+        if (index < ParameterTable::numParameters)
+            return sanitise (index, value, Range::declared, taken);
+
+        const auto& row = HostParameterTable::row (index);
+        const double held = value < row.minimum ? (double) row.minimum
+                          : (value > row.maximum ? (double) row.maximum : value);
+        taken = row.kind == ParameterTable::Kind::choice ? (float) std::floor (held - row.minimum + 0.5) + row.minimum
+                                                         : (float) held;
         return true;
     }
 }

@@ -5,7 +5,7 @@
 #include "core/StateEnvelope.h"
 #include "editor/DemoEditorComponent.h"
 #include "processor/DemoJuceFilter.h"
-#include "processor/ParameterText.h"
+#include "processor/HostParameters.h"
 #include "core/TailFrames.h"
 
 #include <algorithm>
@@ -46,7 +46,32 @@ namespace
 
     bool isValueParameter (ParamID id) noexcept
     {
-        return id < (ParamID) ParameterTable::numParameters;
+        return id < (ParamID) HostParameters::count;
+    }
+
+    /** A value parameter's value from the host as this door keeps it: as
+        takeNormalized, and a choice's value at its nearest entry. */
+    bool takeShown (ParamID id, ParamValue v, ParamValue& taken) noexcept
+    {
+        if (! takeNormalized (v, taken))
+            return false;
+
+        float plain = 0.0f;
+
+        if (HostParameters::row ((int) id).kind == ParameterTable::Kind::choice
+            && ValuePolicy::sanitiseShown ((int) id, HostParameters::toPlain ((int) id, taken), plain))
+            taken = HostParameters::toNormalized ((int) id, plain);
+
+        return true;
+    }
+
+    /** The list's order: the 36, the program change, then the parameters
+        added after them (so every earlier index stays). */
+    constexpr int32 programParameterIndex = ParameterTable::numParameters;
+
+    int hostIndexAt (int32 paramIndex) noexcept
+    {
+        return paramIndex < programParameterIndex ? (int) paramIndex : (int) paramIndex - 1;
     }
 
 }
@@ -421,16 +446,20 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
 
             ++cursor;
 
-            if (! takeNormalized (value, value))
-                continue;
-
             if (isValueParameter (id))
             {
+                if (! takeShown (id, value, value))
+                    continue;
+
                 // The block's value supersedes one the host set through the
                 // controller before it.
                 hostValueWaiting[id].store (false);
-                processor->setParameter ((int) id, (float) value);
+                HostParameters::set (*processor, (int) id, HostParameters::toPlain ((int) id, value));
                 shownValues[id].store (value, std::memory_order_relaxed);
+            }
+            else if (! takeNormalized (value, value))
+            {
+                continue;
             }
             else if (id == Vst3Identity::programParameterId)
             {
@@ -794,8 +823,9 @@ tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
 
 void Vst3Plugin::followProcessorValues()
 {
-    for (int i = 0; i < ParameterTable::numParameters; ++i)
-        shownValues[(size_t) i].store ((double) processor->getParameter (i), std::memory_order_relaxed);
+    for (int i = 0; i < HostParameters::count; ++i)
+        shownValues[(size_t) i].store (HostParameters::toNormalized (i, HostParameters::value (*processor, i)),
+                                       std::memory_order_relaxed);
 
     shownProgram.store (normalizedFromProgram (processor->getCurrentProgram()), std::memory_order_relaxed);
 }
@@ -811,18 +841,18 @@ tresult PLUGIN_API Vst3Plugin::setComponentState (IBStream*)
 //==============================================================================
 int32 PLUGIN_API Vst3Plugin::getParameterCount()
 {
-    return ParameterTable::numParameters + 1;
+    return HostParameters::count + 1;
 }
 
 tresult PLUGIN_API Vst3Plugin::getParameterInfo (int32 paramIndex, ParameterInfo& info)
 {
-    if (paramIndex < 0 || paramIndex > ParameterTable::numParameters)
+    if (paramIndex < 0 || paramIndex > HostParameters::count)
         return kInvalidArgument;
 
     std::memset (&info, 0, sizeof info);
     info.unitId = kRootUnitId;
 
-    if (paramIndex == ParameterTable::numParameters)
+    if (paramIndex == programParameterIndex)
     {
         info.id = Vst3Identity::programParameterId;
         vst3::copyToUtf16 ("Program", info.title, 128);
@@ -833,15 +863,18 @@ tresult PLUGIN_API Vst3Plugin::getParameterInfo (int32 paramIndex, ParameterInfo
         return kResultOk;
     }
 
-    const auto& row = ParameterTable::rows[paramIndex];
-    info.id = (ParamID) paramIndex;
+    const int index = hostIndexAt (paramIndex);
+    const auto& row = HostParameters::row (index);
+    info.id = (ParamID) index;
     vst3::copyToUtf16 (row.fullName, info.title, 128);
     vst3::copyToUtf16 (row.shortName, info.shortTitle, 128);
     // The value texts carry their units ("250.0ms", "25.0 %").
     vst3::copyToUtf16 ("", info.units, 128);
-    info.stepCount = row.kind == ParameterTable::Kind::toggle ? 1 : 0;
-    info.defaultNormalizedValue = row.defaultValue;
+    info.stepCount = HostParameters::stepCount (index);
+    info.defaultNormalizedValue = HostParameters::toNormalized (index, row.defaultValue);
     info.flags = ParameterInfo::kCanAutomate;
+    if (row.kind == ParameterTable::Kind::choice)
+        info.flags |= ParameterInfo::kIsList;
     return kResultOk;
 }
 
@@ -863,7 +896,7 @@ tresult PLUGIN_API Vst3Plugin::getParamStringByValue (ParamID id, ParamValue val
         return kInvalidArgument;
 
     // The text every format but VST 2.4 shows for the value.
-    const auto text = ParameterText::toText ((int) id, valueNormalized, [this] (int i) { return processor->getParameter (i); });
+    const auto text = HostParameters::toText (*processor, (int) id, HostParameters::toPlain ((int) id, valueNormalized));
 
     if (text.isEmpty())
         return kResultFalse;
@@ -899,11 +932,10 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString (ParamID id, TChar* string,
 
     double value = 0.0;
 
-    if (! isValueParameter (id)
-        || ! ParameterText::fromText ((int) id, text, [this] (int i) { return processor->getParameter (i); }, value))
+    if (! isValueParameter (id) || ! HostParameters::fromText (*processor, (int) id, text, value))
         return kResultFalse;
 
-    valueNormalized = value;
+    valueNormalized = HostParameters::toNormalized ((int) id, value);
     return kResultOk;
 }
 
@@ -915,7 +947,7 @@ ParamValue PLUGIN_API Vst3Plugin::normalizedParamToPlain (ParamID id, ParamValue
     if (id == Vst3Identity::programParameterId)
         return (ParamValue) programFromNormalized (valueNormalized);
 
-    return valueNormalized;
+    return isValueParameter (id) ? HostParameters::toPlain ((int) id, valueNormalized) : valueNormalized;
 }
 
 ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue plainValue)
@@ -926,7 +958,8 @@ ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue
     if (id == Vst3Identity::programParameterId)
         return normalizedFromProgram ((int) std::lround (std::clamp (plainValue, 0.0, (double) lastProgram)));
 
-    return std::clamp (plainValue, 0.0, 1.0);
+    return isValueParameter (id) ? std::clamp (HostParameters::toNormalized ((int) id, plainValue), 0.0, 1.0)
+                                 : std::clamp (plainValue, 0.0, 1.0);
 }
 
 ParamValue PLUGIN_API Vst3Plugin::getParamNormalized (ParamID id)
@@ -945,8 +978,9 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
     if (! isValueParameter (id) && id != Vst3Identity::programParameterId)
         return kInvalidArgument;
 
-    // A value that is not finite is refused; others are held to 0 ... 1.
-    if (! takeNormalized (value, value))
+    // A value that is not finite is refused; others are held to 0 ... 1
+    // (a choice's at its nearest entry).
+    if (! (isValueParameter (id) ? takeShown (id, value, value) : takeNormalized (value, value)))
         return kResultFalse;
 
     if (isValueParameter (id))
@@ -981,9 +1015,9 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
 
 void Vst3Plugin::takeHostValues()
 {
-    for (int i = 0; i < ParameterTable::numParameters; ++i)
+    for (int i = 0; i < HostParameters::count; ++i)
         if (hostValueWaiting[(size_t) i].exchange (false))
-            processor->setParameter (i, (float) shownValues[(size_t) i].load (std::memory_order_relaxed));
+            HostParameters::set (*processor, i, HostParameters::toPlain (i, shownValues[(size_t) i].load (std::memory_order_relaxed)));
 }
 
 void Vst3Plugin::dropHostValues() noexcept
@@ -1085,13 +1119,22 @@ tresult PLUGIN_API Vst3Plugin::getProgramName (ProgramListID listId, int32 progr
 // module); the host hears of them on its own thread.
 void Vst3Plugin::reportParameterChange (int index, float value)
 {
-    processor->setParameter (index, value);
+    float taken = 0.0f;
 
-    if (! ParameterTable::isValidIndex (index))
+    if (! ValuePolicy::sanitiseShown (index, (double) value, taken))
         return;
 
-    shownValues[(size_t) index].store ((double) value, std::memory_order_relaxed);
-    gestures.changed (index, (double) value, *this);
+    HostParameters::set (*processor, index, (double) taken);
+    const double shown = HostParameters::toNormalized (index, (double) taken);
+    shownValues[(size_t) index].store (shown, std::memory_order_relaxed);
+    gestures.changed (index, shown, *this);
+}
+
+void Vst3Plugin::reportTimeModeChoice (int mode)
+{
+    beginParameterGesture();
+    reportParameterChange (HostParameters::timeMode, (float) mode);
+    endParameterGesture();
 }
 
 void Vst3Plugin::beginParameterGesture()

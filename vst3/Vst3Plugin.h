@@ -6,7 +6,7 @@
 #include "core/FilterNativeCallbacks.h"
 #include "core/GestureTracker.h"
 #include "core/HostPosition.h"
-#include "processor/ParameterTable.h"
+#include "processor/HostParameterTable.h"
 
 #include <array>
 #include <memory>
@@ -27,7 +27,8 @@ class DemoJuceFilter;
     information tells it.
 
     Values: parameter IDs 0 to 35 are the VST 2.4 module's indices and carry
-    the same 0...1 values (normalised and plain are the same). What the host
+    the same 0...1 values (normalised and plain are the same); ID 36, listed
+    last, is the time mode (plain 0 ... 2, normalised in halves). What the host
     tells the controller (setParamNormalized) is what it shows; the
     processor takes values from the process call's changes, from state and
     programs, and from the editor (as the VST 2.4 module does). ID 1000
@@ -148,6 +149,7 @@ public:
     void reportParameterChange (int index, float value) override;
     void beginParameterGesture() override;
     void endParameterGesture() override;
+    void reportTimeModeChoice (int mode) override;
 
     /** The process context as the processor's host position; public so it can be checked alone. */
     static bool convertContext (const Steinberg::Vst::ProcessContext* context, HostPosition& position) noexcept;
@@ -198,12 +200,12 @@ private:
     int maximumBlockSize = 1024;
 
     // What the host was told or told us (the controller's values).
-    std::array<std::atomic<double>, ParameterTable::numParameters> shownValues;
+    std::array<std::atomic<double>, HostParameterTable::count> shownValues;
     std::atomic<double> shownProgram { 0.0 };
 
     // Set by setParamNormalized, cleared when a block carries the parameter
     // or the value goes to the processor.
-    std::array<std::atomic<bool>, ParameterTable::numParameters> hostValueWaiting {};
+    std::array<std::atomic<bool>, HostParameterTable::count> hostValueWaiting {};
 
     // The processor's selection count the host was last told of.
     std::atomic<juce::uint32> announcedSelections { 0 };
@@ -239,7 +241,7 @@ private:
     std::vector<HostCall> waitingCalls, deliveringCalls;
 
     // The editor's gestures, each change outside one an edit of its own; message thread.
-    GestureTracker gestures { ParameterTable::numParameters, GestureTracker::Outside::ownEdit };
+    GestureTracker gestures { HostParameterTable::count, GestureTracker::Outside::ownEdit };
 
     // GestureTracker::Sink: the editor's gestures as edits for the host.
     void begin (int index) override { queueHostCall ({ HostCall::Kind::beginEdit, (Steinberg::uint32) index, 0.0 }); }

@@ -10,6 +10,7 @@
 #include "lv2/Lv2Contract.h"
 #include "core/PluginIdentity.h"
 #include "processor/DemoJuceFilter.h"
+#include "processor/HostParameters.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,7 @@ namespace
         "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
         "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
         "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+        "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
         "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
         "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
         "@prefix time:  <http://lv2plug.in/ns/ext/time#> .\n"
@@ -46,7 +48,7 @@ namespace
         parameter rows say which). */
     const char* unitOf (int parameter)
     {
-        switch (ParameterTable::rows[parameter].unit)
+        switch (HostParameterTable::row (parameter).unit)
         {
             case ParameterTable::Unit::seconds:      return "units:s";
             case ParameterTable::Unit::coefficient:  return "units:coef";
@@ -64,7 +66,7 @@ namespace
     {
         std::string slug;      // the file name without extension
         std::string label;     // the program name
-        float values[ParameterTable::numParameters];
+        float values[HostParameterTable::count];
     };
 
     /** The shortest decimal that reads back as the same float (through a
@@ -134,8 +136,9 @@ namespace
         if (p.label.empty())
             p.label = file.programName();
 
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
-            p.values[i] = processor.getParameter (i);
+        // The time mode too: a program without one brings jump.
+        for (int i = 0; i < HostParameters::count; ++i)
+            p.values[i] = HostParameters::value (processor, i);
 
         return p;
     }
@@ -166,7 +169,8 @@ namespace
 
     std::string pluginDescription (bool withUi)
     {
-        using namespace ParameterTable;
+        using ParameterTable::Kind;
+        using HostParameterTable::row;
         const std::string projectUri = std::string (Lv2Contract::pluginUri) + "#project";
         std::ostringstream s;
         s << prefixes;
@@ -228,19 +232,31 @@ namespace
           << "        lv2:portProperty lv2:connectionOptional\n"
           << "    ]";
 
-        for (int i = 0; i < numParameters; ++i)
+        for (int i = 0; i < HostParameterTable::count; ++i)
         {
             s << " , [\n"
               << "        a lv2:InputPort , lv2:ControlPort ;\n"
               << "        lv2:index " << Lv2Contract::parameterPort (i) << " ;\n"
-              << "        lv2:symbol \"" << rows[i].identifier << "\" ;\n"
-              << "        lv2:name " << quoted (rows[i].fullName) << " ;\n"
-              << "        lv2:default " << number (rows[i].defaultValue) << " ;\n"
-              << "        lv2:minimum " << number (rows[i].minimum) << " ;\n"
-              << "        lv2:maximum " << number (rows[i].maximum);
+              << "        lv2:symbol \"" << row (i).identifier << "\" ;\n"
+              << "        lv2:name " << quoted (row (i).fullName) << " ;\n"
+              << "        lv2:default " << number (row (i).defaultValue) << " ;\n"
+              << "        lv2:minimum " << number (row (i).minimum) << " ;\n"
+              << "        lv2:maximum " << number (row (i).maximum);
 
-            if (rows[i].kind == Kind::toggle)
+            if (row (i).kind == Kind::toggle)
                 s << " ;\n        lv2:portProperty lv2:toggled";
+
+            // A choice: whole numbers, each one named.
+            if (row (i).kind == Kind::choice)
+            {
+                s << " ;\n        lv2:portProperty lv2:integer , lv2:enumeration ;\n        lv2:scalePoint";
+
+                for (int step = 0; step <= HostParameterTable::stepCount (i); ++step)
+                    s << (step == 0 ? " " : " , ") << "[\n"
+                      << "            rdfs:label " << quoted (HostParameterTable::choiceText (i, step)) << " ;\n"
+                      << "            rdf:value " << number (row (i).minimum + (float) step) << "\n"
+                      << "        ]";
+            }
 
             if (const char* unit = unitOf (i))
                 s << " ;\n        units:unit " << unit;
@@ -265,9 +281,9 @@ namespace
               << "    rdfs:label " << quoted (p.label) << " ;\n"
               << "    lv2:port";
 
-            for (int i = 0; i < ParameterTable::numParameters; ++i)
+            for (int i = 0; i < HostParameterTable::count; ++i)
                 s << (i == 0 ? " " : " , ") << "[\n"
-                  << "        lv2:symbol \"" << ParameterTable::identifiers[i] << "\" ;\n"
+                  << "        lv2:symbol \"" << HostParameterTable::row (i).identifier << "\" ;\n"
                   << "        pset:value " << number (p.values[i]) << "\n"
                   << "    ]";
 

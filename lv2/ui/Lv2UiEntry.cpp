@@ -102,7 +102,7 @@ public:
     Ui (LV2UI_Write_Function writeFunction, LV2UI_Controller controllerToUse)
         : write (writeFunction), controller (controllerToUse)
     {
-        touched.reserve ((size_t) ParameterTable::numParameters);
+        touched.reserve ((size_t) HostParameterTable::count);
     }
 
     ~Ui() override
@@ -240,7 +240,7 @@ public:
     // message thread for a host that never calls idle).
     void parameterChanged (int parameterIndex, float value) override
     {
-        if (! ParameterTable::isValidIndex (parameterIndex))
+        if (! HostParameterTable::isValidIndex (parameterIndex))
             return;
 
         const uint32_t port = Lv2Contract::parameterPort (parameterIndex);

@@ -4,7 +4,7 @@
 // bundle too: a session with the LV2 plug-in after a tone generator lists its parameters
 // by their full names, rolls, saves, and a second run reloads the session with the
 // plug-in's state restored. And it hosts the VST3 bundle: scanned with the class ID that
-// replaces the VST 2.4 module, 36 parameters by their full names, an export through it equal
+// replaces the VST 2.4 module, the 36 parameters and the time mode by their full names, an export through it equal
 // to the same export through the VST 2.4 module, and a saved session whose plug-in state alone
 // brings the settings back, and the starter presets listed and loaded.
 #include "processor/ParameterTable.h"
@@ -394,7 +394,7 @@ TEST_F (ArdourLv2Host, InstantiatesTheLv2PlugInAndRestoresItsStateWithTheSession
         "Left feedback", "Right feedback", "Left pan", "Right pan", "Left filter on", "Left low-pass",
         "Left high-pass", "Left band-pass", "Right filter on", "Right low-pass", "Right high-pass", "Right band-pass",
         "Left filter frequency", "Left resonance", "Right filter frequency", "Right resonance", "Left mix",
-        "Right mix", "Left output", "Right output", "Volume (not used)", "Mix (not used)",
+        "Right mix", "Left output", "Right output", "Volume (not used)", "Mix (not used)", "Time mode",
     };
     EXPECT_EQ (r.parameterNames, names);
     EXPECT_EQ (r.valueAfterSet, "0.25");
@@ -686,7 +686,8 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
                                      folder.file ("out3"), folder.file ("session3"), "SAVED");
     ASSERT_TRUE (first.has ("SCANNED")) << first.result.out << first.result.err;
     EXPECT_EQ (first.first ("SCANNED"), (std::vector<std::string> { "QV-Delay TX", "5653547154303271762D64656C617920" }));
-    EXPECT_EQ (first.first ("PLUGIN"), (std::vector<std::string> { "QV-Delay TX", "Quarvel", "36" }));
+    // The 36 and the time mode after them (Ardour leaves the program change out).
+    EXPECT_EQ (first.first ("PLUGIN"), (std::vector<std::string> { "QV-Delay TX", "Quarvel", "37" }));
 
     std::vector<std::string> names;
     for (const auto& fields : first.lines.at ("PARAM"))
@@ -697,7 +698,7 @@ TEST_F (ArdourVst3Host, ExportsAsTheVst2ModuleDoesAndRestoresItsStateFromTheSess
         "Left feedback", "Right feedback", "Left pan", "Right pan", "Left filter on", "Left low-pass",
         "Left high-pass", "Left band-pass", "Right filter on", "Right low-pass", "Right high-pass", "Right band-pass",
         "Left filter frequency", "Left resonance", "Right filter frequency", "Right resonance", "Left mix",
-        "Right mix", "Left output", "Right output", "Volume (not used)", "Mix (not used)",
+        "Right mix", "Left output", "Right output", "Volume (not used)", "Mix (not used)", "Time mode",
     };
     EXPECT_EQ (names, expectedNames);
     EXPECT_TRUE (first.has ("SAVED")) << first.result.out << first.result.err;

@@ -68,7 +68,8 @@ TEST (ClapModule, OneStereoPortEachWayProcessedInPlace)
 TEST (ClapModule, ParametersAreTheTableWithFullNamesRangesDefaultsAndSteps)
 {
     auto clap = makeClap();
-    ASSERT_EQ (clap->parameterCount(), (uint32_t) ParameterTable::numParameters);
+    // The table's 36, then the time mode (tests/formats checks it in every format).
+    ASSERT_EQ (clap->parameterCount(), (uint32_t) ParameterTable::numParameters + 1);
 
     for (int i = 0; i < ParameterTable::numParameters; ++i)
     {
@@ -85,9 +86,18 @@ TEST (ClapModule, ParametersAreTheTableWithFullNamesRangesDefaultsAndSteps)
         EXPECT_EQ (clap->parameterValue ((uint32_t) i), std::optional<double> (row.defaultValue)) << row.identifier;
     }
 
-    EXPECT_FALSE (clap->parameterInfo (36));
-    EXPECT_FALSE (clap->parameterValue (36));
-    EXPECT_FALSE (clap->valueToText (36, 0.5));
+    const auto mode = clap->parameterInfo (36);
+    ASSERT_TRUE (mode);
+    EXPECT_EQ (mode->flags & (clap::paramIsStepped | clap::paramIsEnum | clap::paramIsAutomatable),
+               clap::paramIsStepped | clap::paramIsEnum | clap::paramIsAutomatable);
+    EXPECT_EQ (mode->min_value, 0.0);
+    EXPECT_EQ (mode->max_value, 2.0);
+    EXPECT_EQ (mode->default_value, 0.0);
+    EXPECT_EQ (clap->parameterValue (36), std::optional<double> (0.0));
+
+    EXPECT_FALSE (clap->parameterInfo (37));
+    EXPECT_FALSE (clap->parameterValue (37));
+    EXPECT_FALSE (clap->valueToText (37, 0.5));
 }
 
 TEST (ClapModule, ValueTextsAreTheEditorsAndReadBack)

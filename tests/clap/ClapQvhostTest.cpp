@@ -44,7 +44,7 @@ TEST (ClapQvhost, InfoDescribesThePlugin)
     const auto r = qvtest::runQvhost ({ "info", clapPath() });
     ASSERT_EQ (r.exitCode, 0) << r.err;
     for (const char* line : { "Plug-in id:      com.quarvel.qv-delay-tx", "Features:        audio-effect delay stereo",
-                              "Parameters:      36", "Left feedback", "0.0db" })
+                              "Parameters:      37", "Left feedback", "0.0db", "Time mode", "Jump" })
         EXPECT_NE (r.out.find (line), std::string::npos) << line;
 }
 

@@ -69,7 +69,8 @@ TEST (Lv2Bundle, DescribesTheFeaturesAndTheAudioAndTransportPorts)
     lilv_nodes_free (required);
     EXPECT_TRUE (lilv_plugin_has_extension_data (plugin, w.uri (LV2_STATE__interface)));
 
-    ASSERT_EQ (lilv_plugin_get_num_ports (plugin), 5u + 36u);
+    // Audio, transport, the 36 parameters and the time mode after them.
+    ASSERT_EQ (lilv_plugin_get_num_ports (plugin), 5u + 36u + 1u);
     const auto* input = w.uri (LV2_CORE__InputPort);
     const auto* output = w.uri (LV2_CORE__OutputPort);
     const auto* audio = w.uri (LV2_CORE__AudioPort);
@@ -102,7 +103,8 @@ TEST (Lv2Bundle, ParametersAreControlPortsNamedRangedAndDefaultedAsTheModulesAre
     ASSERT_NE (w.plugin, nullptr);
     const auto* plugin = w.plugin;
 
-    std::vector<float> minimum (41), maximum (41), defaults (41);
+    const size_t ports = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> minimum (ports), maximum (ports), defaults (ports);
     lilv_plugin_get_port_ranges_float (plugin, minimum.data(), maximum.data(), defaults.data());
 
     // The on/off switches; everything else is a continuous 0...1 value.
@@ -146,6 +148,20 @@ TEST (Lv2Bundle, ParametersAreControlPortsNamedRangedAndDefaultedAsTheModulesAre
         EXPECT_FALSE (names[(size_t) i].empty());
         EXPECT_NE (names[(size_t) i], ParameterTable::identifiers[i]);
     }
+
+    // The time mode after them: a whole number 0 ... 2, one of three named
+    // values (their names: tests/formats), jump by default.
+    const uint32_t modeIndex = 5 + (uint32_t) ParameterTable::numParameters;
+    const auto* mode = lilv_plugin_get_port_by_index (plugin, modeIndex);
+    ASSERT_NE (mode, nullptr);
+    EXPECT_TRUE (lilv_port_is_a (plugin, mode, w.uri (LV2_CORE__ControlPort)));
+    EXPECT_TRUE (lilv_port_is_a (plugin, mode, w.uri (LV2_CORE__InputPort)));
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (plugin, mode)), "timeMode");
+    EXPECT_TRUE (lilv_port_has_property (plugin, mode, w.uri (LV2_CORE__integer)));
+    EXPECT_TRUE (lilv_port_has_property (plugin, mode, w.uri (LV2_CORE__enumeration)));
+    EXPECT_EQ (minimum[modeIndex], 0.0f);
+    EXPECT_EQ (maximum[modeIndex], 2.0f);
+    EXPECT_EQ (defaults[modeIndex], 0.0f);
 }
 
 TEST (Lv2Bundle, CarriesAReleaseVersionFromThePluginsOwn)

@@ -68,7 +68,8 @@ struct Transport
 class Lv2Instance
 {
 public:
-    static constexpr int numParameters = 36;
+    /** The 36 parameters and the time mode after them. */
+    static constexpr int numParameters = 37;
 
     /** withUridMap false: instantiated with no features at all, as lv2apply does.
         inPlace: the outputs share the inputs' buffers, as many hosts connect them. */

@@ -163,6 +163,43 @@ std::vector<float> renderThrough (int mode, bool change, bool after)
 }
 }
 
+// The user's choice from the editor's menu: the processor takes it, then the
+// front door hears of it once (the doors that show the mode as a parameter
+// pass it to their host); a door that does not listen (VST 2.4) still has it
+// set, and a value no mode has arrives as jump.
+TEST_F (TimeModeState, AChoiceFromTheEditorIsSetThenReportedToTheDoorOnce)
+{
+    struct Listening final : FilterNativeCallbacks
+    {
+        DemoJuceFilter* filter = nullptr;
+        std::vector<std::pair<int, int>> reports;   // the mode reported, the processor's mode then
+        bool queryHostPosition (HostPosition&) override { return false; }
+        void reportParameterChange (int, float) override {}
+        void reportTimeModeChoice (int mode) override { reports.emplace_back (mode, filter->getTimeMode()); }
+    };
+    struct Silent final : FilterNativeCallbacks
+    {
+        bool queryHostPosition (HostPosition&) override { return false; }
+        void reportParameterChange (int, float) override {}
+    };
+
+    DemoJuceFilter f;
+    Listening listening;
+    listening.filter = &f;
+    f.attachHost (&listening);
+    EditorLink& editorSide = f;
+
+    editorSide.chooseTimeMode (2);
+    editorSide.chooseTimeMode (7);
+    EXPECT_EQ (listening.reports, (std::vector<std::pair<int, int>> { { 2, 2 }, { 0, 0 } }));
+
+    Silent silent;
+    f.attachHost (&silent);
+    editorSide.chooseTimeMode (1);
+    EXPECT_EQ (f.getTimeMode(), 1);
+    f.attachHost (nullptr);
+}
+
 TEST_F (TimeModeState, MixAndOutputStepsAreSmoothedInFadeAndGlideOnly)
 {
     for (int mode = 0; mode < TimeModeText::count; ++mode)
