@@ -1121,7 +1121,11 @@ void qDelaySyncCS::runFadingLines (const Input& input, int count, Body&& body, F
                 if (gainsMove)
                     g.step (coefficient);
 
-                // Write before read, as in the whole-sample runs.
+                // Write before read, as in the whole-sample runs. The fences
+                // keep every read of a ring after the write before it: GCC 12
+                // at -O3 moved a read at distance 0 above the write in the
+                // portable lanes' build (found by comparing it with the frame
+                // by frame reads); they emit no instruction.
                 input.put (frame + k, preL + k, preR + k);
                 std::atomic_signal_fence (std::memory_order_seq_cst);
                 V x = gatherPair (newPreL + k, newPreR + k);
@@ -1281,7 +1285,8 @@ void qDelaySyncCS::runGlidingLines (const Input& input, int count, Body&& body, 
         if (gainsMove)
             g.step (coefficient);
 
-        // Write before read, as in the whole-sample runs.
+        // Write before read, as in the whole-sample runs (the fences: see
+        // runFadingLines).
         input.put (n, rings[0] + w, rings[1] + w);
         std::atomic_signal_fence (std::memory_order_seq_cst);
         const V x = preGlides ? glidePair (0, w)
