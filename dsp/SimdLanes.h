@@ -47,6 +47,16 @@ inline V bitAnd (V a, V b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
 inline V bitOr (V a, V b) noexcept  { return { _mm_or_ps (a.v, b.v) }; }
 inline V zero() noexcept            { return { _mm_setzero_ps() }; }
 
+// All ones in the lanes where a == b / a <= b holds (never for NaN).
+inline V equal (V a, V b) noexcept      { return { _mm_cmpeq_ps (a.v, b.v) }; }
+inline V lessEqual (V a, V b) noexcept  { return { _mm_cmple_ps (a.v, b.v) }; }
+
+// Four consecutive ints, each rounded to the nearest float.
+inline V fromInts (const std::int32_t* p) noexcept
+{
+    return { _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (p))) };
+}
+
 // Four consecutive floats, at any address.
 inline V loadFour (const float* p) noexcept        { return { _mm_loadu_ps (p) }; }
 inline void storeFour (float* p, V x) noexcept     { _mm_storeu_ps (p, x.v); }
@@ -152,6 +162,12 @@ inline V select (V m, V a, V b) noexcept { return { vbslq_f32 (neon::bits (m.v),
 inline V bitAnd (V a, V b) noexcept { return { neon::floats (vandq_u32 (neon::bits (a.v), neon::bits (b.v))) }; }
 inline V bitOr (V a, V b) noexcept  { return { neon::floats (vorrq_u32 (neon::bits (a.v), neon::bits (b.v))) }; }
 inline V zero() noexcept            { return { vdupq_n_f32 (0.0f) }; }
+
+inline V equal (V a, V b) noexcept      { return { neon::floats (vceqq_f32 (a.v, b.v)) }; }
+inline V lessEqual (V a, V b) noexcept  { return { neon::floats (vcleq_f32 (a.v, b.v)) }; }
+
+// Round to nearest, as the scalar conversion does (FPCR's mode).
+inline V fromInts (const std::int32_t* p) noexcept  { return { vcvtq_f32_s32 (vld1q_s32 (p)) }; }
 
 inline V loadFour (const float* p) noexcept        { return { vld1q_f32 (p) }; }
 inline void storeFour (float* p, V x) noexcept     { vst1q_f32 (p, x.v); }
@@ -261,6 +277,31 @@ inline V bitOr (V a, V b) noexcept
 }
 
 inline V zero() noexcept                               { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
+
+inline V maskWhere (bool b0, bool b1, bool b2, bool b3) noexcept
+{
+    const std::uint32_t on = 0xffffffffu, off = 0;
+    const bool b[4] = { b0, b1, b2, b3 };
+    V r;
+    for (int i = 0; i < 4; ++i)
+        std::memcpy (&r.v[i], b[i] ? &on : &off, sizeof on);
+    return r;
+}
+
+inline V equal (V a, V b) noexcept
+{
+    return maskWhere (a.v[0] == b.v[0], a.v[1] == b.v[1], a.v[2] == b.v[2], a.v[3] == b.v[3]);
+}
+
+inline V lessEqual (V a, V b) noexcept
+{
+    return maskWhere (a.v[0] <= b.v[0], a.v[1] <= b.v[1], a.v[2] <= b.v[2], a.v[3] <= b.v[3]);
+}
+
+inline V fromInts (const std::int32_t* p) noexcept
+{
+    return { { static_cast<float> (p[0]), static_cast<float> (p[1]), static_cast<float> (p[2]), static_cast<float> (p[3]) } };
+}
 inline V loadFour (const float* p) noexcept            { return { { p[0], p[1], p[2], p[3] } }; }
 inline void storeFour (float* p, V x) noexcept         { for (int i = 0; i < 4; ++i) p[i] = x.v[i]; }
 inline V evenLanes (V a, V b) noexcept                 { return { { a.v[0], a.v[2], b.v[0], b.v[2] } }; }

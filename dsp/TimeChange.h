@@ -100,6 +100,28 @@ public:
     float readFade (const float* ring, int w, int length, int target, const timechange::Rates& r) noexcept;
     float readGlide (const float* ring, int w, int length, int target, const timechange::Rates& r) noexcept;
 
+    // Where the read stands, for code that carries it through many frames
+    // at once (the engine's runs) and hands it back: after n frames it must
+    // stand where n calls of readFade or readGlide leave it.
+    struct Head
+    {
+        int at, from, fadeDone;
+        bool moving;
+        double position, approach;
+    };
+
+    Head head() const noexcept   { return { at, from, fadeDone, moving, position, approach }; }
+
+    void setHead (const Head& h) noexcept
+    {
+        at = h.at;
+        from = h.from;
+        fadeDone = h.fadeDone;
+        moving = h.moving;
+        position = h.position;
+        approach = h.approach;
+    }
+
 private:
     int at = 0;                 // settled: the distance; fading: the one faded to
     int from = 0;               // fading: the one faded from

@@ -3,6 +3,7 @@
 #include "dsp/EngineMath.h"
 #include "dsp/SimdLanes.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -601,12 +602,10 @@ float* qDelaySyncCS::processFrame (float* frame, int)
 
 // Every filter type in use runs in lanes 0 and 1 (left and right line), one
 // type after the other. Used for short runs and for a single type in use.
-template <int Stages, bool Masked, typename Input>
-void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFrames) noexcept
+template <int Stages, bool Masked, typename Lines>
+void qDelaySyncCS::runSideBySide (Lines&& runLinesOf, float* frames, int numFrames) noexcept
 {
     const V bias = splat (kDenormalBias);
-    const V panOwn = load (settings.panOwn), panOther = load (settings.panOther);
-    V feedbackSample = load (state.feedbackSample);
 
     Stage st[3] {};
     V active[3] {};
@@ -618,10 +617,7 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
         active[k] = load (c.active);
     }
 
-    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
-                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
-
-    const auto body = [&] (int n, V x)
+    const auto body = [&] (int n, V x, V panOwn, V panOther)
     {
         for (int k = 0; k < Stages; ++k)
             x = Masked ? st[k].step (x, bias, active[k]) : st[k].step (x, bias);
@@ -630,10 +626,8 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
         storeFrame (frames + 2 * n, add (mul (x, panOwn), swapPair (mul (x, panOther))));
     };
 
-    runLines (buffers, settings.length, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample, bias,
-                               input, numFrames, body, [&] (V x) { body (0, x); });
+    runLinesOf (numFrames, body, [&] (V x, V panOwn, V panOther) { body (0, x, panOwn, panOther); });
 
-    store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
         storeHistory (state.history[settings.stageIndex[k]], st[k].history);
 }
@@ -645,14 +639,12 @@ void qDelaySyncCS::runSideBySide (const Input& input, float* frames, int numFram
 // Both lines and two filter types then cost one set of vector operations,
 // and the recursions of all three types overlap. Every lane still performs
 // exactly the operations of its filter, so the samples are unchanged.
-template <int Stages, bool Masked, typename Input>
-void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrames) noexcept
+template <int Stages, bool Masked, typename Lines>
+void qDelaySyncCS::runPipelined (Lines&& runLinesOf, float* frames, int numFrames) noexcept
 {
     static_assert (Stages == 2 || Stages == 3, "pairs only");
 
     const V bias = splat (kDenormalBias);
-    const V panOwn = load (settings.panOwn), panOther = load (settings.panOther);
-    V feedbackSample = load (state.feedbackSample);
 
     const int firstType = settings.stageIndex[0], secondType = settings.stageIndex[1];
     const int thirdType = settings.stageIndex[Stages - 1];
@@ -672,39 +664,69 @@ void qDelaySyncCS::runPipelined (const Input& input, float* frames, int numFrame
     // Lane halves for filling and draining the pipeline.
     const V lowLanes = halfMask (true), highLanes = halfMask (false);
 
+    // The pan shares of the frame the pipeline finishes next.
+    V ownBefore {}, otherBefore {};
+
     auto finish = [&] (int n, V pairOut)
     {
         V y = highHalf (pairOut);
         if (Stages == 3)
             y = Masked ? third.step (y, bias, thirdActive) : third.step (y, bias);
-        storeFrame (frames + 2 * n, add (mul (y, panOwn), swapPair (mul (y, panOther))));
+        storeFrame (frames + 2 * n, add (mul (y, ownBefore), swapPair (mul (y, otherBefore))));
     };
 
-    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
-                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
-    const V feedback = load (settings.feedback);
     V pairOut {};
 
     // Fill: frame 0 goes through the first type only; from then on each
     // step finishes the frame before.
-    runLines (buffers, settings.length, settings.distance, state.writeIndex, feedback, feedbackSample, bias,
-                               input, numFrames,
-                               [&] (int n, V x)
-                               {
-                                   pairOut = Masked ? pair.step (joinLow (x, pairOut), bias, pairActive)
-                                                    : pair.step (joinLow (x, pairOut), bias);
-                                   finish (n - 1, pairOut);
-                               },
-                               [&] (V x) { pairOut = pair.step (x, bias, bitAnd (pairActive, lowLanes)); });
+    runLinesOf (numFrames,
+                [&] (int n, V x, V panOwn, V panOther)
+                {
+                    pairOut = Masked ? pair.step (joinLow (x, pairOut), bias, pairActive)
+                                     : pair.step (joinLow (x, pairOut), bias);
+                    finish (n - 1, pairOut);
+                    ownBefore = panOwn;
+                    otherBefore = panOther;
+                },
+                [&] (V x, V panOwn, V panOther)
+                {
+                    pairOut = pair.step (x, bias, bitAnd (pairActive, lowLanes));
+                    ownBefore = panOwn;
+                    otherBefore = panOther;
+                });
 
     // Drain: the last frame through the second (and third) type.
     pairOut = pair.step (joinLow (pairOut, pairOut), bias, bitAnd (pairActive, highLanes));
     finish (numFrames - 1, pairOut);
 
-    store (state.feedbackSample, feedbackSample);
     storeHistoryPair (state.history[firstType], state.history[secondType], pair.history);
     if (Stages == 3)
         storeHistory (state.history[thirdType], third.history);
+}
+
+template <typename Lines>
+void qDelaySyncCS::runFilters (Lines&& lines, float* frames, int numFrames) noexcept
+{
+    // Filling and draining the pipeline costs about two frames, so very
+    // short runs go side by side.
+    const bool pipelined = settings.stagesInUse >= 2 && numFrames >= 4;
+    const int variant = settings.stagesInUse + (settings.linesDiffer ? 4 : 0) + (pipelined ? 8 : 0);
+
+    switch (variant)
+    {
+        case 0:      runSideBySide<0, false> (lines, frames, numFrames); break;
+        case 1:      runSideBySide<1, false> (lines, frames, numFrames); break;
+        case 2:      runSideBySide<2, false> (lines, frames, numFrames); break;
+        case 3:      runSideBySide<3, false> (lines, frames, numFrames); break;
+        case 4 + 1:  runSideBySide<1, true> (lines, frames, numFrames); break;
+        case 4 + 2:  runSideBySide<2, true> (lines, frames, numFrames); break;
+        case 4 + 3:  runSideBySide<3, true> (lines, frames, numFrames); break;
+        case 8 + 2:  runPipelined<2, false> (lines, frames, numFrames); break;
+        case 8 + 3:  runPipelined<3, false> (lines, frames, numFrames); break;
+        case 12 + 2: runPipelined<2, true> (lines, frames, numFrames); break;
+        case 12 + 3: runPipelined<3, true> (lines, frames, numFrames); break;
+        default:     break;
+    }
 }
 
 template <typename Input>
@@ -716,30 +738,30 @@ void qDelaySyncCS::run (const Input& input, float* frames, int numFrames) noexce
     untouched = false;
     if (timeMode != TimeMode::jump && timeChanging())
     {
-        runChanging (input, frames, numFrames);
+        if (numFrames == 1)
+            runChanging (input, frames, numFrames);
+        else if (timeMode == TimeMode::glide)
+            runFilters ([&] (int count, auto&& body, auto&& first) { runGlidingLines (input, count, body, first); }, frames, numFrames);
+        else
+            runFilters ([&] (int count, auto&& body, auto&& first) { runFadingLines (input, count, body, first); }, frames, numFrames);
         return;
     }
 
-    // Filling and draining the pipeline costs about two frames, so very
-    // short runs go side by side.
-    const bool pipelined = settings.stagesInUse >= 2 && numFrames >= 4;
-    const int variant = settings.stagesInUse + (settings.linesDiffer ? 4 : 0) + (pipelined ? 8 : 0);
-
-    switch (variant)
-    {
-        case 0:      runSideBySide<0, false> (input, frames, numFrames); break;
-        case 1:      runSideBySide<1, false> (input, frames, numFrames); break;
-        case 2:      runSideBySide<2, false> (input, frames, numFrames); break;
-        case 3:      runSideBySide<3, false> (input, frames, numFrames); break;
-        case 4 + 1:  runSideBySide<1, true> (input, frames, numFrames); break;
-        case 4 + 2:  runSideBySide<2, true> (input, frames, numFrames); break;
-        case 4 + 3:  runSideBySide<3, true> (input, frames, numFrames); break;
-        case 8 + 2:  runPipelined<2, false> (input, frames, numFrames); break;
-        case 8 + 3:  runPipelined<3, false> (input, frames, numFrames); break;
-        case 12 + 2: runPipelined<2, true> (input, frames, numFrames); break;
-        case 12 + 3: runPipelined<3, true> (input, frames, numFrames); break;
-        default:     break;
-    }
+    // The whole-sample read: distances, feedback and pan shares as set.
+    runFilters ([&] (int count, auto&& body, auto&& first)
+                {
+                    float* const buffers[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                                                lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
+                    const V bias = splat (kDenormalBias);
+                    const V panOwn = load (settings.panOwn), panOther = load (settings.panOther);
+                    V feedbackSample = load (state.feedbackSample);
+                    runLines (buffers, settings.length, settings.distance, state.writeIndex, load (settings.feedback), feedbackSample,
+                              bias, input, count,
+                              [&] (int n, V x) { body (n, x, panOwn, panOther); },
+                              [&] (V x) { first (x, panOwn, panOther); });
+                    store (state.feedbackSample, feedbackSample);
+                },
+                frames, numFrames);
 }
 
 float* qDelaySyncCS::processFrames (float* frames, int numFrames)
@@ -901,4 +923,403 @@ void qDelaySyncCS::runChangingFrames (const Input& input, float* frames, int num
     store (state.feedbackSample, feedbackSample);
     for (int k = 0; k < Stages; ++k)
         storeHistory (state.history[settings.stageIndex[k]], st[k].history);
+}
+
+//==============================================================================
+// Runs of two or more frames while a change is under way. They produce the
+// samples and leave the readers, the gains and the running state exactly
+// where runChangingFrames does, frame by frame; the per-frame choices that
+// cannot change within a stretch of frames are made once for the stretch.
+
+namespace
+{
+// The followed gains of both lines in lanes 0 and 1: feedback and the two
+// pan shares (GainFollower's one-pole stage, lane by lane).
+struct FollowedGains
+{
+    V feedback, own, other;
+    V feedbackTarget, ownTarget, otherTarget;
+
+    FollowedGains (const float* value, const float* target) noexcept
+        : feedback (gatherPair (value, value + 1)), own (gatherPair (value + 2, value + 3)),
+          other (gatherPair (value + 4, value + 5)),
+          feedbackTarget (gatherPair (target, target + 1)), ownTarget (gatherPair (target + 2, target + 3)),
+          otherTarget (gatherPair (target + 4, target + 5))
+    {
+    }
+
+    static V follow (V value, V target, V coefficient) noexcept
+    {
+        const V d = sub (target, value);
+        const V lands = bitAnd (lessEqual (d, splat (1.0e-6f)), lessEqual (splat (-1.0e-6f), d));
+        return select (lands, target, add (value, mul (coefficient, d)));
+    }
+
+    void step (V coefficient) noexcept
+    {
+        feedback = follow (feedback, feedbackTarget, coefficient);
+        own = follow (own, ownTarget, coefficient);
+        other = follow (other, otherTarget, coefficient);
+    }
+
+    void storeTo (float* value) const noexcept
+    {
+        storePair (value, value + 1, feedback);
+        storePair (value + 2, value + 3, own);
+        storePair (value + 4, value + 5, other);
+    }
+};
+
+// All bits set in lane 0 where `left`, in lane 1 where `right`.
+inline V pairMask (bool left, bool right) noexcept
+{
+    const float lanes[2] = { left ? 1.0f : 0.0f, right ? 1.0f : 0.0f };
+    return equal (gatherPair (&lanes[0], &lanes[1]), splat (1.0f));
+}
+
+// The fade's read: (1 - g) * older + g * newer in the lanes of `fading`,
+// the plain newer read in the others.
+inline V fadeRead (V newer, V older, V g, V fading, V one) noexcept
+{
+    return select (fading, add (mul (sub (one, g), older), mul (g, newer)), newer);
+}
+}
+
+template <typename Input, typename Body, typename First>
+void qDelaySyncCS::runFadingLines (const Input& input, int count, Body&& body, First&& first) noexcept
+{
+    const timechange::Rates& rates = timeRates;
+    const int length = settings.length;
+    const int* const target = settings.distance;
+    float* const rings[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                              lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
+
+    RingReader::Head head[4];
+    for (int j = 0; j < 4; ++j)
+        head[j] = readers[j].head();
+
+    float gainTarget[6];
+    gainTargets (gainTarget);
+    const bool gainsMove = ! gains.isSettledAt (gainTarget);
+    FollowedGains g (gains.value, gainTarget);
+    const V coefficient = splat (rates.gainCoefficient);
+
+    const V bias = splat (kDenormalBias), one = splat (1.0f);
+    V feedbackSample = load (state.feedbackSample);
+
+    // The weights of the new reads over a stretch, one row per ring; a
+    // stretch ends where a fade does, or after kChunk frames.
+    constexpr int kChunk = 64;
+    alignas (16) float weight[4][kChunk];
+    const int fadeLength = rates.fadeLength;
+    const V step = splat (rates.fadeStep);
+
+    int w = state.writeIndex;
+    int n = 0;
+    while (n < count)
+    {
+        // A reader off its distance starts a fade: at once, or where the one
+        // it was in ends.
+        int stretch = count - n < kChunk ? count - n : kChunk;
+        for (int j = 0; j < 4; ++j)
+        {
+            RingReader::Head& h = head[j];
+            if (! h.moving && h.at != target[j])
+            {
+                h.from = h.at;
+                h.at = target[j];
+                h.fadeDone = 0;
+                h.moving = true;
+            }
+            if (h.moving)
+            {
+                const int left = fadeLength - h.fadeDone;
+                stretch = left < 1 ? 1 : (left < stretch ? left : stretch);
+            }
+        }
+
+        // fadeWeight for frames fadeDone + 1 ... fadeDone + stretch, four at a time.
+        for (int j = 0; j < 4; ++j)
+        {
+            if (! head[j].moving)
+                continue;
+
+            const int firstDone = head[j].fadeDone + 1;
+            alignas (16) std::int32_t done[4];
+            for (int k = 0; k < stretch; k += 4)
+            {
+                for (int i = 0; i < 4; ++i)
+                    done[i] = firstDone + k + i;
+                const V t = mul (fromInts (done), step);
+                const V rise = mul (mul (t, t), t);
+                storeFour (weight[j] + k, mul (rise, add (mul (t, sub (mul (t, splat (6.0f)), splat (15.0f))), splat (10.0f))));
+            }
+            // At the fade's length the weight is exactly 1.
+            for (int k = fadeLength - firstDone < 0 ? 0 : fadeLength - firstDone; k < stretch; ++k)
+                weight[j][k] = 1.0f;
+        }
+
+        const bool preFades = head[0].moving || head[1].moving;
+        const bool combFades = head[2].moving || head[3].moving;
+        const V preFading = pairMask (head[0].moving, head[1].moving);
+        const V combFading = pairMask (head[2].moving, head[3].moving);
+
+        // A ring that is not fading takes its partner's weights: its lane
+        // keeps the plain read.
+        const float* rowOf[4];
+        int newerAt[4], olderAt[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            rowOf[j] = weight[head[j].moving ? j : (j ^ 1)];
+            newerAt[j] = head[j].at;
+            olderAt[j] = head[j].moving ? head[j].from : head[j].at;
+        }
+
+        // The frames of the stretch, in runs in which no position wraps.
+        int s = 0;
+        while (s < stretch)
+        {
+            const int wNext = qDelay::nextWriteIndex (w, length);
+            int run = stretch - s;
+            if (run > length - wNext)
+                run = length - wNext;
+
+            const float* newer[4];
+            const float* older[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const int rn = qDelay::readIndex (wNext, newerAt[j], length);
+                const int ro = qDelay::readIndex (wNext, olderAt[j], length);
+                if (run > length - rn)
+                    run = length - rn;
+                if (run > length - ro)
+                    run = length - ro;
+                newer[j] = rings[j] + rn;
+                older[j] = rings[j] + ro;
+            }
+
+            float* const preL = rings[0] + wNext;
+            float* const preR = rings[1] + wNext;
+            float* const combL = rings[2] + wNext;
+            float* const combR = rings[3] + wNext;
+            const float* const newPreL = newer[0];
+            const float* const newPreR = newer[1];
+            const float* const newCombL = newer[2];
+            const float* const newCombR = newer[3];
+            const float* const oldPreL = older[0];
+            const float* const oldPreR = older[1];
+            const float* const oldCombL = older[2];
+            const float* const oldCombR = older[3];
+            const float* const g0 = rowOf[0] + s;
+            const float* const g1 = rowOf[1] + s;
+            const float* const g2 = rowOf[2] + s;
+            const float* const g3 = rowOf[3] + s;
+            const int frame = n + s;
+
+            const auto stepFrame = [&] (int k) noexcept
+            {
+                if (gainsMove)
+                    g.step (coefficient);
+
+                // Write before read, as in the whole-sample runs. The fences
+                // keep every read of a ring after the write before it: GCC 12
+                // at -O3 moved a read at distance 0 above the write in the
+                // portable lanes' build (found by comparing it with the frame
+                // by frame reads); they emit no instruction.
+                input.put (frame + k, preL + k, preR + k);
+                std::atomic_signal_fence (std::memory_order_seq_cst);
+                V x = gatherPair (newPreL + k, newPreR + k);
+                if (preFades)
+                    x = fadeRead (x, gatherPair (oldPreL + k, oldPreR + k), gatherPair (g0 + k, g1 + k), preFading, one);
+
+                storePair (combL + k, combR + k, add (x, feedbackSample));
+                std::atomic_signal_fence (std::memory_order_seq_cst);
+                V y = gatherPair (newCombL + k, newCombR + k);
+                if (combFades)
+                    y = fadeRead (y, gatherPair (oldCombL + k, oldCombR + k), gatherPair (g2 + k, g3 + k), combFading, one);
+
+                feedbackSample = qComb::feedbackTerm (g.feedback, y, bias);
+                return y;
+            };
+
+            int k = 0;
+            if (frame == 0)
+            {
+                const V y = stepFrame (0);
+                first (y, g.own, g.other);
+                k = 1;
+            }
+            for (; k < run; ++k)
+            {
+                const V y = stepFrame (k);
+                body (frame + k, y, g.own, g.other);
+            }
+
+            w = wNext + run - 1;
+            s += run;
+        }
+
+        for (RingReader::Head& h : head)
+        {
+            if (! h.moving)
+                continue;
+            h.fadeDone += stretch;
+            if (h.fadeDone >= fadeLength)
+                h.moving = false;
+        }
+        n += stretch;
+    }
+
+    for (int j = 0; j < 4; ++j)
+        readers[j].setHead (head[j]);
+    g.storeTo (gains.value);
+    state.writeIndex = w;
+    store (state.feedbackSample, feedbackSample);
+}
+
+template <typename Input, typename Body, typename First>
+void qDelaySyncCS::runGlidingLines (const Input& input, int count, Body&& body, First&& first) noexcept
+{
+    const timechange::Rates& rates = timeRates;
+    const int length = settings.length;
+    const int last = length - 1;
+    const int* const target = settings.distance;
+    float* const rings[4] = { lines[0].preDelay.ring(), lines[1].preDelay.ring(),
+                              lines[0].comb.getDelayLine().ring(), lines[1].comb.getDelayLine().ring() };
+
+    // A pair of readers both settled on their distances reads them whole
+    // for the run. In a pair that glides both heads take the glide's steps:
+    // a head settled on its distance stands at it with its first stage, so
+    // each step lands it there again and reads the whole sample, as the
+    // settled read does.
+    const bool preGlides = ! (readers[0].isSettledAt (target[0]) && readers[1].isSettledAt (target[1]));
+    const bool combGlides = ! (readers[2].isSettledAt (target[2]) && readers[3].isSettledAt (target[3]));
+
+    RingReader::Head head[4];
+    double position[4], approach[4], goal[4];
+    bool landed[4] = {};
+    for (int j = 0; j < 4; ++j)
+    {
+        head[j] = readers[j].head();
+        if (! head[j].moving)
+            head[j].position = head[j].approach = static_cast<double> (head[j].at);
+        position[j] = head[j].position;
+        approach[j] = head[j].approach;
+        goal[j] = static_cast<double> (target[j]);
+    }
+
+    float gainTarget[6];
+    gainTargets (gainTarget);
+    const bool gainsMove = ! gains.isSettledAt (gainTarget);
+    FollowedGains g (gains.value, gainTarget);
+    const V coefficient = splat (rates.gainCoefficient);
+
+    const V bias = splat (kDenormalBias);
+    V feedbackSample = load (state.feedbackSample);
+
+    const double glideCoefficient = rates.glideCoefficient;
+    const double maxSpeed = rates.glideMaxSpeed;
+
+    // One step of head j (RingReader::readGlide): where it reads now, as a
+    // whole distance d and a fraction f.
+    const auto move = [&] (int j, int& d, float& f) noexcept
+    {
+        approach[j] += glideCoefficient * (goal[j] - approach[j]);
+
+        double speed = glideCoefficient * (approach[j] - position[j]);
+        if (speed > maxSpeed)
+            speed = maxSpeed;
+        else if (speed < -maxSpeed)
+            speed = -maxSpeed;
+        position[j] += speed;
+
+        landed[j] = std::fabs (goal[j] - position[j]) < 1.0e-3 && std::fabs (goal[j] - approach[j]) < 1.0e-3;
+        if (landed[j])
+            position[j] = approach[j] = goal[j];
+
+        if (position[j] < 0.0)
+            position[j] = 0.0;
+        d = static_cast<int> (position[j]);
+        f = static_cast<float> (position[j] - d);
+    };
+
+    // Both heads of a pair moved and read (timechange::interpolatedAt, lane
+    // by lane; a whole distance reads the sample there).
+    const auto glidePair = [&] (int j, int w) noexcept
+    {
+        int d[2];
+        float f[2];
+        move (j, d[0], f[0]);
+        move (j + 1, d[1], f[1]);
+
+        int at[2][4];
+        for (int i = 0; i < 2; ++i)
+        {
+            const int e = d[i];
+            at[i][0] = qDelay::readIndex (w, e > 0 ? e - 1 : e, length);
+            at[i][1] = qDelay::readIndex (w, e, length);
+            at[i][2] = qDelay::readIndex (w, e + 1 < last ? e + 1 : last, length);
+            at[i][3] = qDelay::readIndex (w, e + 2 < last ? e + 2 : last, length);
+        }
+
+        const float* const a = rings[j];
+        const float* const b = rings[j + 1];
+        const V xm1 = gatherPair (a + at[0][0], b + at[1][0]);
+        const V x0 = gatherPair (a + at[0][1], b + at[1][1]);
+        const V x1 = gatherPair (a + at[0][2], b + at[1][2]);
+        const V x2 = gatherPair (a + at[0][3], b + at[1][3]);
+        const V fraction = gatherPair (&f[0], &f[1]);
+
+        const V half = splat (0.5f);
+        const V c1 = mul (half, sub (x1, xm1));
+        const V c2 = sub (add (sub (xm1, mul (splat (2.5f), x0)), mul (splat (2.0f), x1)), mul (half, x2));
+        const V c3 = add (mul (half, sub (x2, xm1)), mul (splat (1.5f), sub (x0, x1)));
+        const V y = add (mul (add (mul (add (mul (c3, fraction), c2), fraction), c1), fraction), x0);
+        return select (equal (fraction, zero()), x0, y);
+    };
+
+    int w = state.writeIndex;
+    for (int n = 0; n < count; ++n)
+    {
+        w = qDelay::nextWriteIndex (w, length);
+        if (gainsMove)
+            g.step (coefficient);
+
+        // Write before read, as in the whole-sample runs (the fences: see
+        // runFadingLines).
+        input.put (n, rings[0] + w, rings[1] + w);
+        std::atomic_signal_fence (std::memory_order_seq_cst);
+        const V x = preGlides ? glidePair (0, w)
+                              : gatherPair (rings[0] + qDelay::readIndex (w, target[0], length),
+                                            rings[1] + qDelay::readIndex (w, target[1], length));
+        storePair (rings[2] + w, rings[3] + w, add (x, feedbackSample));
+        std::atomic_signal_fence (std::memory_order_seq_cst);
+
+        const V y = combGlides ? glidePair (2, w)
+                               : gatherPair (rings[2] + qDelay::readIndex (w, target[2], length),
+                                             rings[3] + qDelay::readIndex (w, target[3], length));
+        feedbackSample = qComb::feedbackTerm (g.feedback, y, bias);
+
+        if (n == 0)
+            first (y, g.own, g.other);
+        else
+            body (n, y, g.own, g.other);
+    }
+
+    for (int j = 0; j < 4; ++j)
+    {
+        if ((j < 2 ? preGlides : combGlides) == false)
+            continue;
+
+        RingReader::Head& h = head[j];
+        h.position = position[j];
+        h.approach = approach[j];
+        h.moving = ! landed[j];
+        if (landed[j])
+            h.at = target[j];
+        readers[j].setHead (h);
+    }
+    g.storeTo (gains.value);
+    state.writeIndex = w;
+    store (state.feedbackSample, feedbackSample);
 }

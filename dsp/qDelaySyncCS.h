@@ -242,11 +242,19 @@ private:
     template <typename Input>
     void run (const Input& input, float* frames, int numFrames) noexcept;
 
-    template <int Stages, bool Masked, typename Input>
-    void runSideBySide (const Input& input, float* frames, int numFrames) noexcept;
+    // The filters and the pan over numFrames frames whose comb outputs
+    // `lines` delivers: lines (count, body, first) runs the pre-delays and
+    // the combs (the fed-back term included) and hands each frame's comb
+    // outputs with the pan shares of that frame to body (n, x, own, other),
+    // those of frame 0 to first (x, own, other).
+    template <typename Lines>
+    void runFilters (Lines&& lines, float* frames, int numFrames) noexcept;
 
-    template <int Stages, bool Masked, typename Input>
-    void runPipelined (const Input& input, float* frames, int numFrames) noexcept;
+    template <int Stages, bool Masked, typename Lines>
+    void runSideBySide (Lines&& lines, float* frames, int numFrames) noexcept;
+
+    template <int Stages, bool Masked, typename Lines>
+    void runPipelined (Lines&& lines, float* frames, int numFrames) noexcept;
 
     // Fade and glide: whether a read position or a gain is still on its way
     // to the settings (a mode just chosen, a reset or a new rate first
@@ -258,6 +266,16 @@ private:
 
     template <int Stages, bool Masked, typename Input>
     void runChangingFrames (const Input& input, float* frames, int numFrames) noexcept;
+
+    // The lines of a run of two or more frames while a change is under way,
+    // for runFilters: the readers and the gains are carried in registers
+    // through the run and stored back at its end, to where the frame-by-frame
+    // reads (runChangingFrames) would have left them.
+    template <typename Input, typename Body, typename First>
+    void runFadingLines (const Input& input, int count, Body&& body, First&& first) noexcept;
+
+    template <typename Input, typename Body, typename First>
+    void runGlidingLines (const Input& input, int count, Body&& body, First&& first) noexcept;
 
     void gainTargets (float (&targets)[6]) const noexcept;
 

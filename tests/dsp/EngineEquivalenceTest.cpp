@@ -523,3 +523,63 @@ TEST (EngineEquivalence, SameControlsAfterASampleRateChangeFormTheFiltersForTheN
         }
     }
 }
+
+// In fade and glide a run of frames carries the readers and the followed
+// gains through the run; it must give the samples of the same frames run one
+// by one (where each frame reads and steps them on its own). Short and zero
+// distances (a read of the sample just written), times changed while a fade
+// is under way, feedback and pan moving with them, every filter set-up.
+TEST (EngineEquivalence, FadeAndGlideRunsMatchTheFramesOneByOne)
+{
+    for (TimeMode mode : { TimeMode::fade, TimeMode::glide })
+    {
+        for (std::uint32_t seed = 1; seed <= 12; ++seed)
+        {
+            SCOPED_TRACE (::testing::Message() << (mode == TimeMode::fade ? "fade" : "glide") << " seed " << seed);
+            Randomiser r (seed);
+            const float rate = seed % 3 == 0 ? 96000.0f : 44100.0f;
+            qDelaySyncCS byRun, byFrame;
+            for (qDelaySyncCS* e : { &byRun, &byFrame })
+            {
+                e->setSampleRate (rate);
+                e->setTimeMode (mode);
+            }
+
+            std::vector<float> input, viaRun, viaFrames;
+            for (int b = 0; b < 40; ++b)
+            {
+                EngineControls c;
+                const auto time = [&] { return r.chance (0.25) ? static_cast<float> (r.between (0, 2)) / rate : r.uniform (0.0f, 0.04f); };
+                c.left.delay = time();
+                c.right.delay = time();
+                c.left.preDelay = time();
+                c.right.preDelay = time();
+                c.left.feedback = r.uniform (-0.9f, 0.9f);
+                c.right.feedback = r.uniform (-0.9f, 0.9f);
+                c.left.pan = r.uniform (0.0f, 1.0f);
+                c.right.pan = r.chance (0.5) ? 0.0f : r.uniform (0.0f, 1.0f);
+                for (LineControls* line : { &c.left, &c.right })
+                {
+                    line->filterOn = r.chance (0.7) ? 1.0f : 0.0f;
+                    line->lowPass = r.chance (0.5) ? 1.0f : 0.0f;
+                    line->highPass = r.chance (0.5) ? 1.0f : 0.0f;
+                    line->bandPass = r.chance (0.5) ? 1.0f : 0.0f;
+                    line->frequency = r.uniform (0.2f, 0.8f);
+                    line->resonance = r.uniform (0.0f, 0.8f);
+                }
+                byRun.update (c);
+                byFrame.update (c);
+
+                const int frames = r.chance (0.3) ? r.between (2, 8) : r.between (9, 1500);
+                input.resize (2 * static_cast<size_t> (frames));
+                for (float& x : input)
+                    x = r.uniform (-1.0f, 1.0f);
+                viaRun = viaFrames = input;
+                byRun.processFrames (viaRun.data(), frames);
+                for (int i = 0; i < frames; ++i)
+                    byFrame.processFrame (viaFrames.data() + 2 * i, 2);
+                ASSERT_EQ (0, std::memcmp (viaRun.data(), viaFrames.data(), viaRun.size() * sizeof (float))) << "block " << b;
+            }
+        }
+    }
+}
