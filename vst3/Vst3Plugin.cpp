@@ -6,6 +6,7 @@
 #include "editor/DemoEditorComponent.h"
 #include "processor/DemoJuceFilter.h"
 #include "processor/HostParameters.h"
+#include "processor/ProgramChoice.h"
 #include "core/TailFrames.h"
 
 #include <algorithm>
@@ -18,7 +19,9 @@ using namespace Steinberg::Vst;
 namespace
 {
     constexpr int32 numPrograms = ParameterTable::numPrograms;
-    constexpr int32 lastProgram = numPrograms - 1;
+    using ProgramChoice::lastProgram;
+    using ProgramChoice::programAt;
+    using ProgramChoice::fractionOf;
 
     /** A value from the host as this door keeps it: false for one that is
         not finite (it changes nothing), otherwise held to 0 ... 1. */
@@ -29,19 +32,6 @@ namespace
 
         taken = std::clamp (v, 0.0, 1.0);
         return true;
-    }
-
-    int programFromNormalized (ParamValue v) noexcept
-    {
-        if (! (v > 0.0))
-            return 0;
-
-        return (int) std::min<double> (lastProgram, std::floor (v * lastProgram + 0.5));
-    }
-
-    ParamValue normalizedFromProgram (int program) noexcept
-    {
-        return (ParamValue) program / (ParamValue) lastProgram;
     }
 
     bool isValueParameter (ParamID id) noexcept
@@ -458,7 +448,7 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
             }
             else if (id == Vst3Identity::programParameterId)
             {
-                const int program = programFromNormalized (value);
+                const int program = programAt (value);
                 shownProgram.store (value, std::memory_order_relaxed);
 
                 // The host sends the program parameter again with later
@@ -683,7 +673,7 @@ tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
 void Vst3Plugin::followProcessorValues()
 {
     shownValues.follow (*processor);
-    shownProgram.store (normalizedFromProgram (processor->getCurrentProgram()), std::memory_order_relaxed);
+    shownProgram.store (fractionOf (processor->getCurrentProgram()), std::memory_order_relaxed);
 }
 
 tresult PLUGIN_API Vst3Plugin::setComponentState (IBStream*)
@@ -744,7 +734,7 @@ tresult PLUGIN_API Vst3Plugin::getParamStringByValue (ParamID id, ParamValue val
 
     if (id == Vst3Identity::programParameterId)
     {
-        vst3::copyToUtf16 (processor->getProgramName (programFromNormalized (valueNormalized)).toRawUTF8(), string, 128);
+        vst3::copyToUtf16 (processor->getProgramName (programAt (valueNormalized)).toRawUTF8(), string, 128);
         return kResultOk;
     }
 
@@ -770,19 +760,12 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString (ParamID id, TChar* string,
 
     if (id == Vst3Identity::programParameterId)
     {
-        for (int p = 0; p < numPrograms; ++p)
-        {
-            if (processor->getProgramName (p) == text)
-            {
-                valueNormalized = normalizedFromProgram (p);
-                return kResultOk;
-            }
-        }
+        int program = 0;
 
-        if (! text.containsOnly ("0123456789") || text.isEmpty())
+        if (! ProgramChoice::programNamed (*processor, text, program))
             return kResultFalse;
 
-        valueNormalized = normalizedFromProgram (std::clamp (text.getIntValue(), 0, lastProgram));
+        valueNormalized = fractionOf (program);
         return kResultOk;
     }
 
@@ -801,7 +784,7 @@ ParamValue PLUGIN_API Vst3Plugin::normalizedParamToPlain (ParamID id, ParamValue
         return 0.0;
 
     if (id == Vst3Identity::programParameterId)
-        return (ParamValue) programFromNormalized (valueNormalized);
+        return (ParamValue) programAt (valueNormalized);
 
     return isValueParameter (id) ? HostParameters::toPlain ((int) id, valueNormalized) : valueNormalized;
 }
@@ -812,7 +795,7 @@ ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue
         return 0.0;
 
     if (id == Vst3Identity::programParameterId)
-        return normalizedFromProgram ((int) std::lround (std::clamp (plainValue, 0.0, (double) lastProgram)));
+        return fractionOf ((int) std::lround (std::clamp (plainValue, 0.0, (double) lastProgram)));
 
     return isValueParameter (id) ? std::clamp (HostParameters::toNormalized ((int) id, plainValue), 0.0, 1.0)
                                  : std::clamp (plainValue, 0.0, 1.0);
@@ -856,7 +839,7 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
     // lock of their own (Ardour 7 around loading a program-list preset, and
     // its restartComponent takes that lock again).
     shownProgram.store (value, std::memory_order_relaxed);
-    const int program = programFromNormalized (value);
+    const int program = programAt (value);
 
     if (program != processor->getCurrentProgram())
     {
