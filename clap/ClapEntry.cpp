@@ -5,6 +5,7 @@
 #include "clap/ClapEditor.h"
 #include "clap/ClapPlugin.h"
 #include "clap/ClapPresets.h"
+#include "core/ProgramDocument.h"
 #include "core/MessageThread.h"
 #include "core/PluginIdentity.h"
 
@@ -466,7 +467,7 @@ namespace
                 {
                     const auto& preset = ClapPresets::file (i);
 
-                    if (ClapPresets::readProgramFile (preset.bytes, preset.size, name, chunk, chunkSize)
+                    if (ProgramDocument::readProgramFile (preset.bytes, preset.size, name, chunk, chunkSize)
                         && receiver->begin_preset (receiver, name.c_str(), preset.stem))
                         describePreset (*receiver, presetIsFactoryContent);
                 }
@@ -476,12 +477,9 @@ namespace
 
             // One preset per file, loaded without a key.
             juce::MemoryBlock bytes;
-            const juce::File file (juce::String::fromUTF8 (location != nullptr ? location : ""));
 
-            if (kind != presetLocationFile || location == nullptr || ! file.existsAsFile()
-                || file.getSize() > (juce::int64) ClapInstance::maxStateBytes || ! file.loadFileAsData (bytes)
-                || ! ClapPresets::readProgramFile (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(),
-                                                  name, chunk, chunkSize))
+            if (kind != presetLocationFile
+                || ! ProgramDocument::readProgramFile (location, ClapInstance::maxStateBytes, bytes, name, chunk, chunkSize))
             {
                 if (receiver->on_error != nullptr)
                     receiver->on_error (receiver, 0, "not a program preset file of QV-Delay TX");

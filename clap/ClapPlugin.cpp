@@ -7,7 +7,6 @@
 #include "core/ProgramDocument.h"
 #include "core/TailFrames.h"
 #include "processor/HostParameters.h"
-#include "dsp/qDelaySyncCS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +119,7 @@ bool ClapInstance::activate (double sampleRate, uint32_t, uint32_t maxFrames)
     activeMaxFrames = (int) std::min<uint32_t> (maxFrames, (uint32_t) std::numeric_limits<int>::max());
     filter->reserveForSampleRate (sampleRate);
     driver->start (activeSampleRate, activeMaxFrames, BlockDriver::History::forget);
-    reportedTail = tailFrames();
+    tailWatch.known (tailFrames());
     active = true;
     return true;
 }
@@ -224,28 +223,12 @@ ProcessStatus ClapInstance::process (const Process& p)
     run (done, frames);
 
     pushOutputEvents (p.out_events);
-    watchTailInputs();
-    return processContinue;
-}
 
-void ClapInstance::watchTailInputs() noexcept
-{
-    if (hostTail == nullptr)
-        return;
-
-    // Written by this thread alone, inside the blocks just run.
-    auto& engine = filter->getEngine();
-    const float now[7] = { engine.getDelayTimeLeft(), engine.getDelayTimeRight(), engine.getPreDelayTimeLeft(),
-                           engine.getPreDelayTimeRight(), engine.getFeedbackLeft(), engine.getFeedbackRight(),
-                           engine.isBypassed() ? 1.0f : 0.0f };
-
-    if (std::memcmp (now, tailInputs, sizeof now) == 0)
-        return;
-
-    std::memcpy (tailInputs, now, sizeof now);
-
-    if (! tailCheckPending.exchange (true) && hostRecord->request_callback != nullptr)
+    // When what the tail depends on moved, the main thread works it out again.
+    if (hostTail != nullptr && tailWatch.blockRan (filter->getEngine()) && hostRecord->request_callback != nullptr)
         hostRecord->request_callback (hostRecord);
+
+    return processContinue;
 }
 
 bool ClapInstance::applyEvent (const EventHeader& event) noexcept
@@ -428,16 +411,8 @@ void ClapInstance::runMainThreadWork()
         hostState->mark_dirty (hostRecord);
 
     // The host hears of a new tail only when it is a different one.
-    if (tailCheckPending.exchange (false) && hostTail != nullptr)
-    {
-        const uint32_t tail = tailFrames();
-
-        if (tail != reportedTail)
-        {
-            reportedTail = tail;
-            hostTail->changed (hostRecord);
-        }
-    }
+    if (hostTail != nullptr && tailWatch.changed (tailFrames()))
+        hostTail->changed (hostRecord);
 }
 
 //==============================================================================
@@ -559,30 +534,19 @@ bool ClapInstance::loadProgram (const uint8_t* data, size_t size)
 
 bool ClapInstance::loadPreset (uint32_t kind, const char* location, const char* loadKey)
 {
+    // A starter preset by its load key, or a program preset file (.fxp) of a sensible size.
     std::string name;
     const uint8_t* chunk = nullptr;
     size_t chunkSize = 0;
-
-    if (kind == presetLocationPlugin)
-    {
-        const auto* preset = ClapPresets::find (loadKey);
-
-        return preset != nullptr && ClapPresets::readProgramFile (preset->bytes, preset->size, name, chunk, chunkSize)
-            && loadProgram (chunk, chunkSize);
-    }
-
-    if (kind != presetLocationFile || location == nullptr)
-        return false;
-
-    // A program preset file (.fxp) of the plug-in's, of a sensible size.
-    const juce::File file (juce::String::fromUTF8 (location));
     juce::MemoryBlock bytes;
+    const auto* starter = kind == presetLocationPlugin ? ClapPresets::find (loadKey) : nullptr;
 
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxStateBytes || ! file.loadFileAsData (bytes))
-        return false;
+    const bool read = starter != nullptr
+                          ? ProgramDocument::readProgramFile (starter->bytes, starter->size, name, chunk, chunkSize)
+                          : kind == presetLocationFile
+                                && ProgramDocument::readProgramFile (location, maxStateBytes, bytes, name, chunk, chunkSize);
 
-    return ClapPresets::readProgramFile (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), name, chunk, chunkSize)
-        && loadProgram (chunk, chunkSize);
+    return read && loadProgram (chunk, chunkSize);
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "core/HostThreadQueue.h"
 #include "processor/DemoJuceFilter.h"
 #include "processor/HostParameterTable.h"
+#include "processor/TailWatch.h"
 
 #include <atomic>
 #include <memory>
@@ -130,10 +131,6 @@ private:
     void begin (int index) override { queueEvent ({ OutgoingEvent::Kind::gestureBegin, (uint32_t) index, 0.0 }); }
     void value (int index, double v) override { queueEvent ({ OutgoingEvent::Kind::value, (uint32_t) index, v }); }
     void end (int index) override { queueEvent ({ OutgoingEvent::Kind::gestureEnd, (uint32_t) index, 0.0 }); }
-    /** After a block: when what the tail depends on moved, the main thread
-        works the tail out again (audio thread). */
-    void watchTailInputs() noexcept;
-
     clap::Plugin record {};
     const clap::Host* hostRecord;
 
@@ -161,12 +158,7 @@ private:
     HostThreadQueue<OutgoingEvent> outgoing;
     std::atomic<bool> dirtyPending { false };
 
-    // The engine's delay times, pre-delays, feedback and bypass after the
-    // last block (audio thread only), and the tail the host last heard of
-    // (main thread).
-    float tailInputs[7] {};
-    std::atomic<bool> tailCheckPending { false };
-    uint32_t reportedTail = 0;
+    TailWatch tailWatch;
 
     // The editor's gestures (message thread only).
     GestureTracker gestures { HostParameterTable::count };

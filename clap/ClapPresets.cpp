@@ -1,6 +1,4 @@
 #include "clap/ClapPresets.h"
-#include "core/FxpReader.h"
-#include "core/PluginIdentity.h"
 #include <cstring>
 
 // The embedded files, written by the build (ClapStarterPresets.cpp).
@@ -26,21 +24,5 @@ const File* find (const char* loadKey) noexcept
             return &file (i);
 
     return nullptr;
-}
-
-bool readProgramFile (const uint8_t* bytes, size_t size, std::string& name, const uint8_t*& chunk, size_t& chunkSize) noexcept
-{
-    FxpReader::Rules rules;
-    rules.onlyPlugin = true;
-    rules.pluginId = PluginIdentity::uniqueId;
-    FxpReader::Preset preset;
-
-    if (FxpReader::read (bytes, size, preset, rules) != FxpReader::Problem::none || preset.isBank)
-        return false;
-
-    name.assign (preset.name, preset.nameLength);
-    chunk = preset.chunk;
-    chunkSize = preset.chunkSize;
-    return true;
 }
 }

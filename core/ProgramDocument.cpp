@@ -1,5 +1,7 @@
 #include "core/ProgramDocument.h"
 #include "core/AudioFilterBase.h"
+#include "core/FxpReader.h"
+#include "core/PluginIdentity.h"
 #include "core/StateEnvelope.h"
 #include <algorithm>
 
@@ -57,5 +59,33 @@ bool loadChunk (AudioFilterBase& processor, const void* chunk, size_t size, bool
 
     return chunk != nullptr && size <= largestInput && StateEnvelope::unwrap (chunk, size, text, length)
         && apply (processor, text, length, wholeState);
+}
+
+bool readProgramFile (const uint8_t* bytes, size_t size, std::string& name, const uint8_t*& chunk, size_t& chunkSize) noexcept
+{
+    FxpReader::Rules rules;
+    rules.onlyPlugin = true;
+    rules.pluginId = PluginIdentity::uniqueId;
+    FxpReader::Preset preset;
+
+    if (FxpReader::read (bytes, size, preset, rules) != FxpReader::Problem::none || preset.isBank)
+        return false;
+
+    name.assign (preset.name, preset.nameLength);
+    chunk = preset.chunk;
+    chunkSize = preset.chunkSize;
+    return true;
+}
+
+bool readProgramFile (const char* path, size_t maxBytes, juce::MemoryBlock& storage, std::string& name,
+                      const uint8_t*& chunk, size_t& chunkSize)
+{
+    if (path == nullptr)
+        return false;
+
+    const juce::File file (juce::String::fromUTF8 (path));
+
+    return file.existsAsFile() && file.getSize() <= (juce::int64) maxBytes && file.loadFileAsData (storage)
+        && readProgramFile (static_cast<const uint8_t*> (storage.getData()), storage.getSize(), name, chunk, chunkSize);
 }
 }

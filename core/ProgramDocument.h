@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class AudioFilterBase;
 
@@ -38,6 +39,16 @@ namespace ProgramDocument
     /** Loads a chunk in its envelope (a VST 2 state a VST3 host hands over):
         the whole state, or one program into the current one. */
     bool loadChunk (AudioFilterBase& processor, const void* chunk, size_t size, bool wholeState);
+
+    /** A program preset file (.fxp) of this plug-in that holds a chunk: its
+        program name and the chunk (inside the bytes). False for anything
+        else (another plug-in's, a bank, values without a chunk, a damaged file). */
+    bool readProgramFile (const uint8_t* bytes, size_t size, std::string& name, const uint8_t*& chunk,
+                          size_t& chunkSize) noexcept;
+
+    /** The same for the file at a path (its bytes kept in storage), one of at most maxBytes. */
+    bool readProgramFile (const char* path, size_t maxBytes, juce::MemoryBlock& storage, std::string& name,
+                          const uint8_t*& chunk, size_t& chunkSize);
 
     /** Larger inputs are refused (the processor's chunk interface counts in int). */
     constexpr size_t largestInput = (size_t) std::numeric_limits<int>::max() - 16;

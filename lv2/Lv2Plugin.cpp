@@ -11,6 +11,7 @@
 #include "core/StateEnvelope.h"
 #include "processor/DemoJuceFilter.h"
 #include "processor/HostParameters.h"
+#include "processor/PortValues.h"
 #include "editor/ProductInstance.h"
 
 #include <lv2/atom/atom.h>
@@ -28,13 +29,6 @@ namespace
 {
     /** The key our program state is kept under. */
     constexpr const char* programStateKey = "urn:quarvel:qv-delay-tx#programState";
-
-    uint32_t bitsOf (float v) noexcept
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &v, sizeof bits);
-        return bits;
-    }
 }
 
 class Lv2Instance final : public Lv2InstanceAccess,
@@ -63,14 +57,6 @@ public:
         // The rate is fixed for the instance's life: the lines get their
         // length now, not on the audio thread.
         filter->reserveForSampleRate (sampleRate);
-
-        // A port value is applied when it differs from the last one seen on
-        // that port; the processor starts at its defaults, so those count as seen.
-        for (int i = 0; i < HostParameters::count; ++i)
-        {
-            lastPortBits[(size_t) i].store (bitsOf (HostParameters::value (*filter, i)), std::memory_order_relaxed);
-            portBitsAtLastBlock[(size_t) i] = bitsOf (HostParameters::value (*filter, i));
-        }
     }
 
     ~Lv2Instance() override
@@ -88,18 +74,9 @@ public:
 
     void applyParameterValue (int index, float value) noexcept override
     {
-        // The UI hears of the host's port values too; the same rule as for
-        // the ports in run keeps a stale port value from overwriting a
-        // restored state through the UI.
-        if (! HostParameters::isValidIndex (index) || adoptPortValues.load())
-            return;
-
-        // The value counts as seen on the port: a private copy that never
-        // runs would otherwise compare every value with where it started.
-        const uint32_t bits = bitsOf (value);
-
-        if (lastPortBits[(size_t) index].exchange (bits, std::memory_order_relaxed) != bits)
-            HostParameters::set (*filter, index, value);
+        // The UI hears of the host's port values too: the ports' rule keeps
+        // a stale port value from overwriting a restored state through the UI.
+        ports.fromHost (index, value);
     }
 
     Lv2EditorHost& editorHost() override
@@ -130,7 +107,7 @@ public:
             return;
 
         HostParameters::set (*filter, index, value);
-        lastPortBits[(size_t) index].store (bitsOf (value), std::memory_order_relaxed);
+        ports.fromEditor (index, value);
 
         if (auto* sink = gestureSink.load())
             sink->parameterChanged (index, value);
@@ -169,7 +146,7 @@ public:
         }
 
         if (port >= Lv2Contract::firstParameter && port < Lv2Contract::numPorts)
-            controlPorts[port - Lv2Contract::firstParameter] = static_cast<const float*> (data);
+            ports.connect ((int) (port - Lv2Contract::firstParameter), static_cast<const float*> (data));
     }
 
     // The driver prepares and releases under the lock each block holds (a
@@ -190,10 +167,7 @@ public:
 
         // The port values are taken under the lock, so that a save on
         // another thread (which takes them too) never interleaves with it.
-        driver->process (audioIn.data(), audioOut.data(), frames, sampleRate, 0, [this]
-        {
-            applyPortValues (adoptPortValues.load() && adoptPortValues.exchange (false));
-        });
+        driver->process (audioIn.data(), audioOut.data(), frames, sampleRate, 0, [this] { ports.takeAtBlock(); });
 
         transport.advance (frames, sampleRate);
     }
@@ -215,9 +189,7 @@ public:
         // through the UI meanwhile is not undone by one the port had before.
         {
             const juce::ScopedLock sl (filter->processLock);
-
-            if (! adoptPortValues.load())
-                applyNewPortValues();
+            ports.takeBeforeSave();
         }
 
         // The document with its terminating zero.
@@ -263,62 +235,11 @@ public:
         // The ports may still hold the values from before the restore: the
         // next block takes them as seen instead of applying them, so only
         // values the host sets after that change the restored state.
-        adoptPortValues.store (true);
+        ports.restored();
         return LV2_STATE_SUCCESS;
     }
 
 private:
-    /** Takes each port whose value differs from the last one seen on it:
-        applied, or only counted as seen when adopt (the first block after a
-        restore). Called under processLock. */
-    void applyPortValues (bool adopt) noexcept
-    {
-        for (int i = 0; i < HostParameters::count; ++i)
-        {
-            const float* port = controlPorts[(size_t) i];
-
-            if (port == nullptr)
-                continue;
-
-            const float v = *port;
-            const uint32_t bits = bitsOf (v);
-            auto& last = lastPortBits[(size_t) i];
-            portBitsAtLastBlock[(size_t) i] = bits;
-
-            if (bits == last.load (std::memory_order_relaxed))
-                continue;
-
-            last.store (bits, std::memory_order_relaxed);
-
-            if (! adopt)
-                HostParameters::set (*filter, i, v);
-        }
-    }
-
-    /** Applies the ports whose value the host has changed since the last
-        block (and that differ from the last value seen), as that block would
-        have; the block after sees them as seen. Called under processLock. */
-    void applyNewPortValues() noexcept
-    {
-        for (int i = 0; i < HostParameters::count; ++i)
-        {
-            const float* port = controlPorts[(size_t) i];
-
-            if (port == nullptr)
-                continue;
-
-            const float v = *port;
-            const uint32_t bits = bitsOf (v);
-            auto& last = lastPortBits[(size_t) i];
-
-            if (bits == portBitsAtLastBlock[(size_t) i] || bits == last.load (std::memory_order_relaxed))
-                continue;
-
-            last.store (bits, std::memory_order_relaxed);
-            HostParameters::set (*filter, i, v);
-        }
-    }
-
     Lv2Transport::Urids transportIds;
     Lv2Transport transport;
     LV2_URID atomString = 0, programStateUrid = 0;
@@ -331,10 +252,7 @@ private:
 
     std::array<float*, 2> audioIn {}, audioOut {};
     const LV2_Atom_Sequence* transportPort = nullptr;
-    std::array<const float*, HostParameters::count> controlPorts {};
-    std::array<std::atomic<uint32_t>, HostParameters::count> lastPortBits;
-    std::array<uint32_t, HostParameters::count> portBitsAtLastBlock {};   // under processLock
-    std::atomic<bool> adoptPortValues { false };
+    PortValues ports { *filter };
 
     std::atomic<Lv2GestureSink*> gestureSink { nullptr };
     std::mutex editorMutex;

@@ -1,11 +1,12 @@
 #include "vst3/Vst3Plugin.h"
 #include "vst3/Vst3Identity.h"
 #include "vst3/Vst3State.h"
+#include "processor/SessionDocument.h"
 #include "core/MessageThread.h"
-#include "core/StateEnvelope.h"
 #include "editor/DemoEditorComponent.h"
 #include "processor/DemoJuceFilter.h"
 #include "processor/HostParameters.h"
+#include "processor/ProgramChoice.h"
 #include "core/TailFrames.h"
 
 #include <algorithm>
@@ -18,7 +19,9 @@ using namespace Steinberg::Vst;
 namespace
 {
     constexpr int32 numPrograms = ParameterTable::numPrograms;
-    constexpr int32 lastProgram = numPrograms - 1;
+    using ProgramChoice::lastProgram;
+    using ProgramChoice::programAt;
+    using ProgramChoice::fractionOf;
 
     /** A value from the host as this door keeps it: false for one that is
         not finite (it changes nothing), otherwise held to 0 ... 1. */
@@ -29,19 +32,6 @@ namespace
 
         taken = std::clamp (v, 0.0, 1.0);
         return true;
-    }
-
-    int programFromNormalized (ParamValue v) noexcept
-    {
-        if (! (v > 0.0))
-            return 0;
-
-        return (int) std::min<double> (lastProgram, std::floor (v * lastProgram + 0.5));
-    }
-
-    ParamValue normalizedFromProgram (int program) noexcept
-    {
-        return (ParamValue) program / (ParamValue) lastProgram;
     }
 
     bool isValueParameter (ParamID id) noexcept
@@ -453,9 +443,8 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
 
                 // The block's value supersedes one the host set through the
                 // controller before it.
-                hostValueWaiting[id].store (false);
+                shownValues.show ((int) id, value);
                 HostParameters::set (*processor, (int) id, HostParameters::toPlain ((int) id, value));
-                shownValues[id].store (value, std::memory_order_relaxed);
             }
             else if (! takeNormalized (value, value))
             {
@@ -463,7 +452,7 @@ void Vst3Plugin::applyChangesUpTo (int32 offset) noexcept
             }
             else if (id == Vst3Identity::programParameterId)
             {
-                const int program = programFromNormalized (value);
+                const int program = programAt (value);
                 shownProgram.store (value, std::memory_order_relaxed);
 
                 // The host sends the program parameter again with later
@@ -661,27 +650,12 @@ tresult PLUGIN_API Vst3Plugin::getState (IBStream* state)
         // What the host set through the controller and what the audio
         // thread asked for belong in the state, whether a block ran since
         // or not.
-        takeHostValues();
+        shownValues.takeWaiting (*processor);
         processor->takeRequestedProgram();
 
-        // The whole bank with the chosen program's number: every program,
-        // its name, and which one is chosen.
-        const int program = processor->getCurrentProgram();
-        juce::MemoryBlock chunk;
-        processor->getState (chunk);
-
-        const uint8_t* text = nullptr;
-        size_t length = 0;
-
-        if (! StateEnvelope::unwrap (chunk.getData(), chunk.getSize(), text, length))
-            return kResultFalse;
-
-        std::string document (reinterpret_cast<const char*> (text), length);
-
-        if (! Vst3State::markCurrentProgram (document, DemoJuceFilter::bankTag, program))
-            return kResultFalse;
-
-        return Vst3State::writeAll (*state, document.data(), document.size()) ? kResultOk : kResultFalse;
+        std::string document;
+        return SessionDocument::save (*processor, document) && Vst3State::writeAll (*state, document.data(), document.size())
+                   ? kResultOk : kResultFalse;
     }
     catch (...)
     {
@@ -698,37 +672,32 @@ tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
     {
         std::vector<uint8_t> bytes;
 
-        if (! Vst3State::readAll (*state, bytes))
+        if (! Vst3State::readAll (*state, bytes)
+            || ! SessionDocument::load (*processor, bytes.data(), bytes.size(), [this] { shownValues.dropWaiting(); }))
             return kResultFalse;
-
-        const tresult result = loadState (bytes);
 
         // The values the host shows are the processor's now; a host that
         // does not read them back after a state (setComponentState) is
         // asked to, from its thread's next call here or its run loop's
         // timer: asking from inside setState deadlocks hosts that hold a
         // lock of their own around it (Ardour 7).
-        if (result == kResultOk)
-        {
-            announcedSelections = processor->getProgramSelectionCount();
-            restartWanted.store (true, std::memory_order_relaxed);
-        }
+        followProcessorValues();
+        announcedSelections = processor->getProgramSelectionCount();
+        restartWanted.store (true, std::memory_order_relaxed);
 
         // A state may rename programs (a VST 2 bank renames them all): the
         // host reads the program list again. It calls here on its own
         // thread, where it takes calls back.
-        if (result == kResultOk && componentHandler != nullptr)
-        {
-            void* unitHandler = nullptr;
+        void* unitHandler = nullptr;
 
-            if (componentHandler->queryInterface (IUnitHandler_iid, &unitHandler) == kResultOk && unitHandler != nullptr)
-            {
-                static_cast<IUnitHandler*> (unitHandler)->notifyProgramListChange (Vst3Identity::programListId, kAllProgramInvalid);
-                static_cast<IUnitHandler*> (unitHandler)->release();
-            }
+        if (componentHandler != nullptr && componentHandler->queryInterface (IUnitHandler_iid, &unitHandler) == kResultOk
+            && unitHandler != nullptr)
+        {
+            static_cast<IUnitHandler*> (unitHandler)->notifyProgramListChange (Vst3Identity::programListId, kAllProgramInvalid);
+            static_cast<IUnitHandler*> (unitHandler)->release();
         }
 
-        return result;
+        return kResultOk;
     }
     catch (...)
     {
@@ -736,98 +705,10 @@ tresult PLUGIN_API Vst3Plugin::setState (IBStream* state)
     }
 }
 
-tresult Vst3Plugin::loadState (const std::vector<uint8_t>& bytes)
-{
-    if (bytes.empty())
-        return kResultFalse;
-
-    // A state the VST 2.4 module saved: its chunk goes where effSetChunk
-    // would put it, the bank as a bank and a program into the current program.
-    if (Vst3State::isVst2State (bytes.data(), bytes.size()))
-    {
-        Vst3State::Vst2Chunk chunk;
-
-        if (! Vst3State::findVst2Chunk (bytes.data(), bytes.size(), chunk) || chunk.size > (size_t) std::numeric_limits<int>::max())
-            return kResultFalse;
-
-        // Read once; the processor takes the document as it stands.
-        const auto document = AudioFilterBase::readXmlChunk (chunk.data, (int) chunk.size);
-        const char* expected = chunk.isBank ? DemoJuceFilter::bankTag : DemoJuceFilter::presetTag;
-
-        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (expected))
-            return kResultFalse;
-
-        dropHostValues();
-
-        if (! processor->applyStateDocument (*document, chunk.isBank))
-            return kResultFalse;
-    }
-    else
-    {
-        // The program chunk's document text, up to its first zero byte.
-        const auto end = std::find (bytes.begin(), bytes.end(), (uint8_t) 0);
-        const size_t length = (size_t) (end - bytes.begin());
-
-        if (length == 0 || length > (size_t) std::numeric_limits<int>::max() - 16)
-            return kResultFalse;
-
-        juce::MemoryBlock chunk;
-        StateEnvelope::wrap (bytes.data(), length, chunk);
-        const auto document = AudioFilterBase::readXmlChunk (chunk.getData(), (int) chunk.getSize());
-
-        if (document == nullptr)
-            return kResultFalse;
-
-        if (document->getTagName().equalsIgnoreCase (DemoJuceFilter::bankTag))
-        {
-            // The whole bank, as this door saves it: the chosen program is
-            // selected first, so that the bank brings its values and name
-            // as it brings a saved session's. A bank without the number is
-            // no state of this door's.
-            juce::String number;
-            int found = 0;
-
-            for (const auto& [name, value] : document->attributes)
-            {
-                if (name == Vst3State::currentProgramAttribute)
-                {
-                    number = value.trim();
-                    ++found;
-                }
-            }
-
-            if (found != 1 || number.isEmpty() || number.length() > 3 || ! number.containsOnly ("0123456789")
-                || number.getIntValue() >= numPrograms)
-                return kResultFalse;
-
-            // Values the host set before count for the state they were set
-            // in, which this one replaces.
-            dropHostValues();
-            processor->setCurrentProgram (number.getIntValue());
-            processor->applyStateDocument (*document, true);
-        }
-        else if (document->getTagName().equalsIgnoreCase (DemoJuceFilter::presetTag))
-        {
-            dropHostValues();
-            processor->applyStateDocument (*document, false);
-        }
-        else
-        {
-            return kResultFalse;
-        }
-    }
-
-    followProcessorValues();
-    return kResultOk;
-}
-
 void Vst3Plugin::followProcessorValues()
 {
-    for (int i = 0; i < HostParameters::count; ++i)
-        shownValues[(size_t) i].store (HostParameters::toNormalized (i, HostParameters::value (*processor, i)),
-                                       std::memory_order_relaxed);
-
-    shownProgram.store (normalizedFromProgram (processor->getCurrentProgram()), std::memory_order_relaxed);
+    shownValues.follow (*processor);
+    shownProgram.store (fractionOf (processor->getCurrentProgram()), std::memory_order_relaxed);
 }
 
 tresult PLUGIN_API Vst3Plugin::setComponentState (IBStream*)
@@ -888,7 +769,7 @@ tresult PLUGIN_API Vst3Plugin::getParamStringByValue (ParamID id, ParamValue val
 
     if (id == Vst3Identity::programParameterId)
     {
-        vst3::copyToUtf16 (processor->getProgramName (programFromNormalized (valueNormalized)).toRawUTF8(), string, 128);
+        vst3::copyToUtf16 (processor->getProgramName (programAt (valueNormalized)).toRawUTF8(), string, 128);
         return kResultOk;
     }
 
@@ -914,19 +795,12 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString (ParamID id, TChar* string,
 
     if (id == Vst3Identity::programParameterId)
     {
-        for (int p = 0; p < numPrograms; ++p)
-        {
-            if (processor->getProgramName (p) == text)
-            {
-                valueNormalized = normalizedFromProgram (p);
-                return kResultOk;
-            }
-        }
+        int program = 0;
 
-        if (! text.containsOnly ("0123456789") || text.isEmpty())
+        if (! ProgramChoice::programNamed (*processor, text, program))
             return kResultFalse;
 
-        valueNormalized = normalizedFromProgram (std::clamp (text.getIntValue(), 0, lastProgram));
+        valueNormalized = fractionOf (program);
         return kResultOk;
     }
 
@@ -945,7 +819,7 @@ ParamValue PLUGIN_API Vst3Plugin::normalizedParamToPlain (ParamID id, ParamValue
         return 0.0;
 
     if (id == Vst3Identity::programParameterId)
-        return (ParamValue) programFromNormalized (valueNormalized);
+        return (ParamValue) programAt (valueNormalized);
 
     return isValueParameter (id) ? HostParameters::toPlain ((int) id, valueNormalized) : valueNormalized;
 }
@@ -956,7 +830,7 @@ ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue
         return 0.0;
 
     if (id == Vst3Identity::programParameterId)
-        return normalizedFromProgram ((int) std::lround (std::clamp (plainValue, 0.0, (double) lastProgram)));
+        return fractionOf ((int) std::lround (std::clamp (plainValue, 0.0, (double) lastProgram)));
 
     return isValueParameter (id) ? std::clamp (HostParameters::toNormalized ((int) id, plainValue), 0.0, 1.0)
                                  : std::clamp (plainValue, 0.0, 1.0);
@@ -965,7 +839,7 @@ ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized (ParamID id, ParamValue
 ParamValue PLUGIN_API Vst3Plugin::getParamNormalized (ParamID id)
 {
     if (isValueParameter (id))
-        return shownValues[id].load (std::memory_order_relaxed);
+        return shownValues.shown ((int) id);
 
     if (id == Vst3Identity::programParameterId)
         return shownProgram.load (std::memory_order_relaxed);
@@ -988,8 +862,7 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
         // What the host shows. The processor takes the value from the
         // host's next block, at its sample offset; a state saved before that
         // block holds it too (getState takes what is still waiting).
-        shownValues[id].store (value, std::memory_order_relaxed);
-        hostValueWaiting[id].store (true);
+        shownValues.hostSets ((int) id, value);
         return kResultOk;
     }
 
@@ -1001,29 +874,16 @@ tresult PLUGIN_API Vst3Plugin::setParamNormalized (ParamID id, ParamValue value)
     // lock of their own (Ardour 7 around loading a program-list preset, and
     // its restartComponent takes that lock again).
     shownProgram.store (value, std::memory_order_relaxed);
-    const int program = programFromNormalized (value);
+    const int program = programAt (value);
 
     if (program != processor->getCurrentProgram())
     {
-        takeHostValues();
+        shownValues.takeWaiting (*processor);
         processor->setCurrentProgram (program);
         followProcessorValues();
     }
 
     return kResultOk;
-}
-
-void Vst3Plugin::takeHostValues()
-{
-    for (int i = 0; i < HostParameters::count; ++i)
-        if (hostValueWaiting[(size_t) i].exchange (false))
-            HostParameters::set (*processor, i, HostParameters::toPlain (i, shownValues[(size_t) i].load (std::memory_order_relaxed)));
-}
-
-void Vst3Plugin::dropHostValues() noexcept
-{
-    for (auto& waiting : hostValueWaiting)
-        waiting.store (false);
 }
 
 tresult PLUGIN_API Vst3Plugin::setComponentHandler (IComponentHandler* handler)
@@ -1126,7 +986,7 @@ void Vst3Plugin::reportParameterChange (int index, float value)
 
     HostParameters::set (*processor, index, (double) taken);
     const double shown = HostParameters::toNormalized (index, (double) taken);
-    shownValues[(size_t) index].store (shown, std::memory_order_relaxed);
+    shownValues.show (index, shown);
     gestures.changed (index, shown, *this);
 }
 

@@ -6,7 +6,7 @@
 #include "core/FilterNativeCallbacks.h"
 #include "core/GestureTracker.h"
 #include "core/HostPosition.h"
-#include "processor/HostParameterTable.h"
+#include "processor/HostValueMirror.h"
 
 #include <array>
 #include <memory>
@@ -168,13 +168,7 @@ private:
     };
 
     void queueHostCall (const HostCall& call);
-    Steinberg::tresult loadState (const std::vector<uint8_t>& bytes);
     void followProcessorValues();
-
-    /** The values the host set through the controller since the block that
-        last carried them go to the processor (the host's thread). */
-    void takeHostValues();
-    void dropHostValues() noexcept;
 
     /** Takes a selection the audio thread asked for and marks any selection
         the host has not heard of for announcing (the host's thread). */
@@ -199,13 +193,10 @@ private:
     double sampleRate = 44100.0;
     int maximumBlockSize = 1024;
 
-    // What the host was told or told us (the controller's values).
-    std::array<std::atomic<double>, HostParameterTable::count> shownValues;
+    // What the host was told or told us (the controller's values), and those
+    // it set that no block has carried yet.
+    HostValueMirror shownValues;
     std::atomic<double> shownProgram { 0.0 };
-
-    // Set by setParamNormalized, cleared when a block carries the parameter
-    // or the value goes to the processor.
-    std::array<std::atomic<bool>, HostParameterTable::count> hostValueWaiting {};
 
     // The processor's selection count the host was last told of.
     std::atomic<juce::uint32> announcedSelections { 0 };
