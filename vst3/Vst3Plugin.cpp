@@ -471,7 +471,7 @@ void Vst3Plugin::selectProgramInBlock (int index, int32 offset) noexcept
     // the block's later values land on the new program; when another thread
     // is selecting or loading a state it is left to the host's thread (the
     // processor's request), and the host hears of it from there.
-    takeHostValues();
+    shownValues.takeWaiting (*processor);
 
     if (! processor->selectProgramWithoutWaiting (index))
         return;
@@ -481,8 +481,7 @@ void Vst3Plugin::selectProgramInBlock (int index, int32 offset) noexcept
     for (int i = 0; i < ParameterTable::numParameters; ++i)
     {
         const double value = (double) processor->getParameter (i);
-        hostValueWaiting[(size_t) i].store (false);
-        shownValues[(size_t) i].store (value, std::memory_order_relaxed);
+        shownValues.show (i, value);
 
         int32 queueIndex = 0;
         auto* queue = blockOutputChanges != nullptr ? blockOutputChanges->addParameterData ((ParamID) i, queueIndex) : nullptr;
@@ -494,7 +493,7 @@ void Vst3Plugin::selectProgramInBlock (int index, int32 offset) noexcept
         }
     }
 
-    shownProgram.store (normalizedFromProgram (processor->getCurrentProgram()), std::memory_order_relaxed);
+    shownProgram.store (fractionOf (processor->getCurrentProgram()), std::memory_order_relaxed);
 }
 
 tresult PLUGIN_API Vst3Plugin::process (ProcessData& data)
