@@ -12,9 +12,9 @@
  #include "pluginterfaces/vst/ivstcomponent.h"
 #endif
 
+#include "tests/badinput/ExitThreadCheck.h"
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
@@ -26,30 +26,6 @@ std::vector<qvhost::ClapHostInstance*> keptClap;
 namespace
 {
 constexpr int frames = 256;
-
-// Registered before the plug-in is loaded, so it runs after every exit
-// handler the plug-in registers and after its static objects are destroyed:
-// by then no thread of the plug-in may be left (it would run on destroyed
-// objects until the process ends). A thread left ends the host with status 4.
-void checkNoThreadIsLeft()
-{
-    int tasks = 0;
-
-    if (DIR* dir = opendir ("/proc/self/task"))
-    {
-        while (const dirent* entry = readdir (dir))
-            if (entry->d_name[0] != '.')
-                ++tasks;
-
-        closedir (dir);
-    }
-
-    if (tasks > 1)
-    {
-        std::fprintf (stderr, "%d threads still running after the exit handlers\n", tasks - 1);
-        std::_Exit (4);
-    }
-}
 
 bool runClap (const std::string& path)
 {
@@ -163,7 +139,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::atexit (checkNoThreadIsLeft);
+    exitcheck::checkAtExit();
 
     try
     {
