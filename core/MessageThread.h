@@ -16,8 +16,8 @@
 
     The host, though, expects its callbacks on a thread of its own, so the
     host calls the editor causes are not made on this thread: a front door
-    queues them for the host's next call (the VST 2.4 wrapper's
-    HostCallQueue, whose header gives the rules).
+    queues them for the host's next call (core/HostThreadQueue.h, whose
+    header gives the rules).
 
     Formats whose hosts run an event loop for the plug-in (VST3's IRunLoop,
     CLAP's timer and file-descriptor support) hand the messages to it while

@@ -5,11 +5,6 @@
 
 using namespace vst;
 
-namespace
-{
-    constexpr size_t editorCallCapacity = 256;
-}
-
 JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<AudioFilterBase> processorToWrap)
     : AudioEffectX (hostCallback, processorToWrap->getNumPrograms(), processorToWrap->getNumParameters()),
       processor (std::move (processorToWrap)),
@@ -29,8 +24,6 @@ JuceVSTWrapper::JuceVSTWrapper (HostCallback hostCallback, std::unique_ptr<Audio
     setFlag (effFlagsNoSoundInStop, false);
     cEffect.initialDelay = 0;
     setFlag (effFlagsProgramChunks, true);
-
-    editorCalls.reserve (editorCallCapacity);
 }
 
 JuceVSTWrapper::~JuceVSTWrapper()
@@ -211,7 +204,7 @@ void JuceVSTWrapper::timerCallback()
     callHostIdle();
 
     // Calls that waited for a host thread that never came.
-    if (! editorCalls.waitsForHostThread (juce::Time::getMillisecondCounter()))
+    if (! idleGrace.waitsForHostThread (juce::Time::getMillisecondCounter()))
         deliverEditorHostCalls();
 }
 

@@ -10,7 +10,7 @@
 #include "core/AudioFilterBase.h"
 #include "core/BlockDriver.h"
 #include "vst2/EditorCompWrapper.h"
-#include "vst2/HostCallQueue.h"
+#include "core/HostThreadQueue.h"
 #include "core/FilterNativeCallbacks.h"
 #include "core/GestureTracker.h"
 #include "core/PluginIdentity.h"
@@ -63,7 +63,7 @@ public:
     /** How long after effEditOpen a host that has sent no effEditIdle yet is
         still expected to lend a thread; after that the editor's host calls
         are made from the message thread. */
-    static constexpr juce::uint32 idleGraceMs = HostCallQueue::idleGraceMs;
+    static constexpr juce::uint32 idleGraceMs = IdleGrace::graceMs;
     EditorCompWrapper* getEditorWindow() const noexcept { return editorWindow.get(); }
 
     /** Converts the host's time information; public so it can be checked alone. */
@@ -117,11 +117,30 @@ private:
     void timerCallback() override;
     void releaseChunks();
 
-    /** A call to the host that the editor caused; see HostCallQueue. */
-    using EditorHostCall = HostCallQueue::Call;
+    /** A call to the host that the editor caused: a gesture's automation
+        with its begin/end brackets, or a size request. The editor runs on
+        the module's message thread, but hosts expect these on a thread of
+        their own (Carla checks that audioMasterIdle comes on its main
+        thread; automation recording and undo run on the host's
+        user-interface thread): they wait in editorCalls until the host next
+        calls an editor opcode (effEditIdle, and the end of effEditOpen,
+        effEditGetRect and effEditClose), or come at once from the thread
+        that caused them when the host lends none (IdleGrace). */
+    struct EditorHostCall
+    {
+        enum class Kind : uint8_t { automate, beginEdit, endEdit, sizeWindow };
+        Kind kind;
+        int32_t index = 0;
+        float value = 0.0f;
+        int width = 0, height = 0;
+        int scaleStep = 0;   // sizeWindow for a new editor scale (percent); 0 for any other resize
+    };
 
     void sendEditorHostCall (const EditorHostCall& call);
-    /** Makes the waiting calls (and a wanted idle) on the calling thread. */
+    /** Makes the waiting calls, then a wanted idle, on the calling thread;
+        one delivery at a time (one asked for from inside another, a host
+        calling back from one of the calls, returns at once, and the running
+        one makes what was pushed meanwhile). */
     void deliverEditorHostCalls();
     void deliver (const EditorHostCall& call);
     void callHostIdleNow();
@@ -163,7 +182,10 @@ private:
 
     std::atomic<bool> timeInfoAsked { false };
 
-    HostCallQueue editorCalls;
+    HostThreadQueue<EditorHostCall> editorCalls;
+    IdleGrace idleGrace;
+    std::atomic<bool> idleWanted { false };
+    std::atomic<bool> deliveringCalls { false };
 
     // The editor's gestures as automation brackets; message thread only.
     GestureTracker gestures;

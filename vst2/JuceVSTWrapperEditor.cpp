@@ -50,7 +50,7 @@ intptr_t JuceVSTWrapper::editOpen (void* parentWindow, intptr_t)
     // The host's own display connection (if it passes one) belongs to its
     // thread; the editor uses JUCE's connection on the message thread.
     intptr_t result = 0;
-    editorCalls.editorOpened (juce::Time::getMillisecondCounter());
+    idleGrace.editorOpened (juce::Time::getMillisecondCounter());
     const juce::ScopeGuard deliverAfterwards { [this] { deliverEditorHostCalls(); } };
 
     MessageThread::callSync ([&]
@@ -80,7 +80,7 @@ void JuceVSTWrapper::editClose()
 
 void JuceVSTWrapper::editIdle()
 {
-    editorCalls.hostSentIdle();
+    idleGrace.hostLent();
 
     if (MessageThread::isThisTheMessageThread())
         runIdleWork();
@@ -144,9 +144,9 @@ void JuceVSTWrapper::callHostIdle()
         return;
 
     // Wanted now, made on the host's thread; the 20 ms spacing is kept there.
-    editorCalls.wantIdle();
+    idleWanted = true;
 
-    if (! editorCalls.waitsForHostThread (juce::Time::getMillisecondCounter()))
+    if (! idleGrace.waitsForHostThread (juce::Time::getMillisecondCounter()))
         deliverEditorHostCalls();
 }
 
@@ -255,16 +255,25 @@ intptr_t JuceVSTWrapper::vendorSpecific (int32_t index, intptr_t value, void*, f
 //==============================================================================
 void JuceVSTWrapper::sendEditorHostCall (const EditorHostCall& call)
 {
-    editorCalls.push (call);
+    // A gesture's end has room kept for it, so a bracket once opened closes.
+    editorCalls.push (call, call.kind == EditorHostCall::Kind::endEdit ? decltype (editorCalls)::Priority::closing
+                                                                      : decltype (editorCalls)::Priority::ordinary);
 
-    if (! editorCalls.waitsForHostThread (juce::Time::getMillisecondCounter()))
+    if (! idleGrace.waitsForHostThread (juce::Time::getMillisecondCounter()))
         deliverEditorHostCalls();
 }
 
 void JuceVSTWrapper::deliverEditorHostCalls()
 {
-    editorCalls.deliver ([this] (const EditorHostCall& call) { deliver (call); },
-                         [this] { callHostIdleNow(); });
+    if (deliveringCalls.exchange (true))
+        return;
+
+    editorCalls.take ([this] (const EditorHostCall& call) { deliver (call); });
+
+    if (idleWanted.exchange (false))
+        callHostIdleNow();
+
+    deliveringCalls = false;
 }
 
 void JuceVSTWrapper::deliver (const EditorHostCall& call)

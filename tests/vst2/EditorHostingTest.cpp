@@ -16,6 +16,7 @@ struct HostRecord
     bool acceptsSizeWindow = false;
     std::vector<std::pair<int, int>> sizeRequests;
     std::vector<juce::uint32> idleTimes;
+    std::vector<int32_t> calls;   // automation brackets, automation and idle, in order
 };
 
 HostRecord* currentHost = nullptr;
@@ -32,6 +33,12 @@ intptr_t QV_VSTCALL hostCallback (AEffect*, int32_t opcode, int32_t index, intpt
             return currentHost->acceptsSizeWindow ? 1 : 0;
         case audioMasterIdle:
             currentHost->idleTimes.push_back (juce::Time::getMillisecondCounter());
+            currentHost->calls.push_back (opcode);
+            return 0;
+        case audioMasterAutomate:
+        case audioMasterBeginEdit:
+        case audioMasterEndEdit:
+            currentHost->calls.push_back (opcode);
             return 0;
         default: return 0;
     }
@@ -234,6 +241,29 @@ TEST_F (EditorHosting, HostIdleOnlyWhileAButtonIsHeldAndAtMostEvery20ms)
         EXPECT_GE (host.idleTimes[i] - host.idleTimes[i - 1], 21u);
 }
 
+TEST_F (EditorHosting, AGestureWaitsForTheHostsIdleAndTheIdleTheDragWantsComesAfterIt)
+{
+    const Window parent = windows.make (DefaultRootWindow (windows.display), 525, 312);
+    ASSERT_EQ (dispatch (effEditOpen, 0, 0, (void*) (uintptr_t) parent), 1);
+    dispatch (effEditIdle);   // the host lends its thread
+    host.calls.clear();
+
+    // A knob dragged with the button held: its gesture, and paints that want the host's idle.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    auto& filter = wrapper->getProcessor();
+    filter.beginParameterGesture();
+    filter.setParameterAndNotifyHost (3, 0.25f);
+    filter.endParameterGesture();
+    wrapper->getEditorWindow()->getEditor()->repaint();
+    qvtest::pumpMessagesFor (50);
+    EXPECT_TRUE (host.calls.empty()) << "nothing before the host's own call";
+
+    dispatch (effEditIdle);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    const std::vector<int32_t> expected { audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit, audioMasterIdle };
+    EXPECT_EQ (host.calls, expected);
+}
+
 TEST_F (EditorHosting, AHostThatNeverIdlesStillGetsTheEditorsCallsAfterAGrace)
 {
     host.acceptsSizeWindow = true;
@@ -247,7 +277,9 @@ TEST_F (EditorHosting, AHostThatNeverIdlesStillGetsTheEditorsCallsAfterAGrace)
     // On a busy machine the grace may be over already; only a check made
     // inside it says anything.
     if (juce::Time::getMillisecondCounter() - openedAt < JuceVSTWrapper::idleGraceMs)
+    {
         EXPECT_EQ (host.sizeRequests.size(), 0u) << "a host may still lend its thread";
+    }
 
     // No effEditIdle within the grace: the calls come from the message thread.
     qvtest::pumpMessagesFor ((int) JuceVSTWrapper::idleGraceMs + 2 * JuceVSTWrapper::timerPeriodMs);
