@@ -152,9 +152,8 @@ TEST (FxpReader, ANameFillingItsWholeFieldEndsThereAndNothingIsReadPastTheBytes)
     // (the sanitizer builds check the reads).
     for (size_t n = 0; n < b.size(); ++n)
     {
-        const Bytes cut (b.begin(), b.begin() + (std::ptrdiff_t) n);
         auto* copy = new uint8_t[n + 1];
-        std::memcpy (copy, cut.data(), n);
+        std::memcpy (copy, b.data(), n);
         EXPECT_NE (FxpReader::read (copy, n, p), Problem::none) << n;
         delete[] copy;
     }

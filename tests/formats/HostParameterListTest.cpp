@@ -109,7 +109,8 @@ namespace
         std::optional<double> value (uint32_t id, const std::string& text) override
         {
             String128 wide {};
-            const auto utf16 = juce::String (text).toUTF16();
+            const juce::String asString (text);   // holds the UTF-16 text read below
+            const auto utf16 = asString.toUTF16();
             for (int i = 0; i < 127 && utf16[i] != 0; ++i)
                 wide[i] = (TChar) utf16[i];
             ParamValue normalized = 0.0;
