@@ -584,16 +584,25 @@ struct LoopingHandler final : IComponentHandler, Linux::IRunLoop
 };
 using RestartProbe = LoopingHandler;
 
-TEST (Vst3Session, AProgramChosenInABlockIsAnnouncedOnTheHostsThreadWithoutAnEditor)
+/** The starter bank in the VST 2.4 module with `program` chosen there (the values a test
+    expects), and the same bank, as a host keeps a VST 2 state, loaded into a VST3 instance. */
+std::pair<std::unique_ptr<qvhost::PluginInstance>, std::unique_ptr<LoadedVst3>> starterBankWithProgram (int program)
 {
     const auto starter = qvhost::PresetFile::readFile (std::string (QV_TEST_SOURCE_DIR) + "/presets/starter-set.fxb");
     auto reference = openVst2();
     reference->setChunk (starter.chunk(), false);
-    reference->setProgram (2);
+    reference->setProgram (program);
 
     auto v = openVst3();
     MemoryStream bank (vst2HostState (starter.chunk(), true, reference->uniqueId(), 128));
-    ASSERT_EQ (v->component->setState (&bank), kResultOk);
+    EXPECT_EQ (v->component->setState (&bank), kResultOk);
+    return { std::move (reference), std::move (v) };
+}
+
+TEST (Vst3Session, AProgramChosenInABlockIsAnnouncedOnTheHostsThreadWithoutAnEditor)
+{
+    auto [reference, v] = starterBankWithProgram (2);
+    ASSERT_NE (v->instance, nullptr);
 
     LoopingHandler host;
     ASSERT_EQ (v->controller->setComponentHandler (&host), kResultOk);
@@ -632,15 +641,9 @@ TEST (Vst3Session, AProgramChosenInABlockIsAnnouncedOnTheHostsThreadWithoutAnEdi
 
 TEST (Vst3Session, AProgramChosenInABlockTakesItsPlaceInTheBlockAndTheHostHearsItsValuesThere)
 {
-    const auto starter = qvhost::PresetFile::readFile (std::string (QV_TEST_SOURCE_DIR) + "/presets/starter-set.fxb");
-    auto reference = openVst2();
-    reference->setChunk (starter.chunk(), false);
-    reference->setProgram (2);
-
-    auto v = openVst3();
+    auto [reference, v] = starterBankWithProgram (2);
+    ASSERT_NE (v->instance, nullptr);
     v->instance->prepareToPlay (rate, block);
-    MemoryStream bank (vst2HostState (starter.chunk(), true, reference->uniqueId(), 128));
-    ASSERT_EQ (v->component->setState (&bank), kResultOk);
 
     // Automation chooses program 2 at frame 10 and then moves the left feedback at frame 20:
     // the feedback lands on program 2, where the host put it.
